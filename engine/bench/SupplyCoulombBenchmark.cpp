@@ -7,9 +7,14 @@
 // Coulomb cut-off, splitting and largest mesh the engine chose, the wall
 // times and their ratios, and the long-range Coulomb's force error over the
 // supplied atoms against Ewald sums to 1e-10 (LAMMPS run directly) with a
-// tenth of the molecules and with all of them present.
-// Arguments: [steps (20000)] [repeats (1)] [molecules (500)] [rectangular (0)] [cells (10)]
-//            [cut-offs, A (8,10,12)] [accuracy check (1)].
+// tenth of the molecules and with all of them present. The two runs go side
+// by side, each in a process of its own (pin the benchmark to two idle
+// cores: taskset -c 6,7), or one after the other; each gives its wall and
+// processor time. The default document is the last round's: 12 x 12 cells.
+// With estimates on, each run's Estimate Run comes first, and its seconds
+// stand beside the run's.
+// Arguments: [steps (20000)] [repeats (1)] [molecules (500)] [rectangular (0)] [cells (12)]
+//            [cut-offs, A (8,10,12)] [accuracy check (1)] [side by side (1)] [estimates (0)].
 #include "Dynacore/Dynacore.h"
 #include "EwaldReference.h"
 #include "ExpBuilder.h"
@@ -17,6 +22,7 @@
 #include "LammpsRun.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,6 +154,71 @@ std::vector<double> InChildProcess(const std::function<std::vector<double>()>& f
     return v;
 }
 
+// Wall and processor seconds of one run.
+struct Timing {
+    double wall = 0.0, processor = 0.0;
+    int rc = -1;
+};
+
+double ProcessorSeconds(const rusage& u)
+{
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+// Runs {name}.exp through MDMAIN in a child process of its own, which the
+// caller reaps with Reap.
+pid_t StartRun(const std::string& name, int wallPipe)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const auto start = std::chrono::steady_clock::now();
+        const int rc = MDMAIN(name.c_str(), static_cast<int>(name.size()));
+        const double wall = Seconds(start);
+        const bool written = write(wallPipe, &wall, sizeof wall) == static_cast<ssize_t>(sizeof wall);
+        _exit(written ? (rc == 0 ? 0 : 1) : 2);
+    }
+    return child;
+}
+
+Timing Reap(pid_t child, int wallPipe)
+{
+    Timing t;
+    int status = 0;
+    rusage usage {};
+    if (wait4(child, &status, 0, &usage) == child) {
+        t.processor = ProcessorSeconds(usage);
+        t.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    if (read(wallPipe, &t.wall, sizeof t.wall) != static_cast<ssize_t>(sizeof t.wall))
+        t.wall = 0.0;
+    return t;
+}
+
+// The cut and long-range runs, side by side or one after the other.
+std::array<Timing, 2> RunBoth(bool sideBySide)
+{
+    std::array<Timing, 2> timings;
+    int pipes[2][2];
+    for (auto& p : pipes)
+        if (pipe(p) != 0)
+            return timings;
+    const char* names[2] = {"cut", "long"};
+    pid_t children[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        children[k] = StartRun(names[k], pipes[k][1]);
+        if (!sideBySide)
+            timings[static_cast<std::size_t>(k)] = Reap(children[k], pipes[k][0]);
+    }
+    if (sideBySide)
+        for (int k = 0; k < 2; ++k)
+            timings[static_cast<std::size_t>(k)] = Reap(children[k], pipes[k][0]);
+    for (auto& p : pipes) {
+        close(p[0]);
+        close(p[1]);
+    }
+    return timings;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -155,7 +227,7 @@ int main(int argc, char** argv)
     const int repeats = argc > 2 ? std::atoi(argv[2]) : 1;
     const int molecules = argc > 3 ? std::atoi(argv[3]) : 500;
     const bool rectangular = argc > 4 && std::atoi(argv[4]) != 0;
-    const int cells = argc > 5 ? std::atoi(argv[5]) : 10;
+    const int cells = argc > 5 ? std::atoi(argv[5]) : 12;
     std::vector<double> cutoffs;
     {
         std::istringstream list(argc > 6 ? argv[6] : "8,10,12");
@@ -163,11 +235,14 @@ int main(int argc, char** argv)
             cutoffs.push_back(std::atof(item.c_str()));
     }
     const bool accuracy = argc <= 7 || std::atoi(argv[7]) != 0;
+    const bool sideBySide = argc <= 8 || std::atoi(argv[8]) != 0;
+    const bool estimates = argc > 9 && std::atoi(argv[9]) != 0;
     const auto folder = std::filesystem::temp_directory_path() / "velt-supply-coulomb-bench";
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
-    std::printf("%d CO2 onto %d x %d cells of Cu (1 1 1), %s cell, %d steps of 1 fs\n", molecules, cells, cells,
-                rectangular ? "rectangular" : "hexagonal", steps);
+    std::printf("%d CO2 onto %d x %d cells of Cu (1 1 1), %s cell, %d steps of 1 fs, the runs %s\n", molecules,
+                cells, cells, rectangular ? "rectangular" : "hexagonal", steps,
+                sideBySide ? "side by side" : "one after the other");
     for (double cutoff : cutoffs) {
         const EngineInput longInput = CopperWithCarbonDioxide(cells, molecules, steps, true, rectangular, cutoff);
         const velt::engine::SupplyCoulomb choice =
@@ -182,18 +257,32 @@ int main(int argc, char** argv)
                     static_cast<long long>(choice.mesh.Points()), choice.mesh.order, cutoff,
                     static_cast<long long>(alone.Points()));
         for (int r = 0; r < repeats; ++r) {
-            double seconds[2] = {0.0, 0.0};
-            for (int longRange = 0; longRange < 2; ++longRange) {
-                const std::string name = longRange ? "long" : "cut";
-                WriteExp(name + ".exp",
+            for (int longRange = 0; longRange < 2; ++longRange)
+                WriteExp(std::string(longRange ? "long" : "cut") + ".exp",
                          CopperWithCarbonDioxide(cells, molecules, steps, longRange != 0, rectangular, cutoff));
-                const auto start = std::chrono::steady_clock::now();
-                const int rc = MDMAIN(name.c_str(), static_cast<int>(name.size()));
-                seconds[longRange] = Seconds(start);
-                std::printf("  %-28s %8.1f s  (%s)\n", longRange ? "long-range Coulomb" : "Coulomb cut at the cut-off",
-                            seconds[longRange], rc == 0 ? "normal end" : LastStatus(name).c_str());
+            double estimated[2] = {0.0, 0.0};
+            for (int longRange = 0; longRange < 2 && estimates; ++longRange) {
+                const std::string name = longRange ? "longestimate" : "cutestimate";
+                EngineInput estimate = CopperWithCarbonDioxide(cells, molecules, steps, longRange != 0, rectangular, cutoff);
+                estimate.intOptions[12] = 1;
+                WriteExp(name + ".exp", estimate);
+                MDMAIN(name.c_str(), static_cast<int>(name.size()));
+                std::ifstream msg(name + ".msg");
+                std::string line;
+                for (int k = 0; k < 3 && std::getline(msg, line); ++k)
+                    estimated[longRange] = std::atof(line.c_str());
             }
-            std::printf("  ratio %.2f\n", seconds[1] / seconds[0]);
+            const std::array<Timing, 2> t = RunBoth(sideBySide);
+            for (int longRange = 0; longRange < 2; ++longRange) {
+                const Timing& run = t[static_cast<std::size_t>(longRange)];
+                std::printf("  %-28s %8.1f s wall %8.1f s processor  (%s)\n",
+                            longRange ? "long-range Coulomb" : "Coulomb cut at the cut-off", run.wall, run.processor,
+                            run.rc == 0 ? "normal end" : LastStatus(longRange ? "long" : "cut").c_str());
+                if (estimates)
+                    std::printf("  %-28s %8.0f s, %.2f of the run's wall time\n", "  Estimate Run said",
+                                estimated[longRange], estimated[longRange] / run.wall);
+            }
+            std::printf("  ratio %.2f wall, %.2f processor\n", t[1].wall / t[0].wall, t[1].processor / t[0].processor);
         }
         if (!accuracy)
             continue;

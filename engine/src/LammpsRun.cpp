@@ -193,19 +193,34 @@ MeshChoice SupplyMeshAtMost(const SystemModel& m, double g)
     return first.Points() > last.Points() ? first : last;
 }
 
+std::vector<bool> ChargedTypes(const SystemModel& m)
+{
+    std::vector<bool> charged(static_cast<std::size_t>(m.TypeCount()) + 1, false);
+    auto mark = [&](int type, double q) {
+        if (q != 0.0 && type >= 1 && type <= m.TypeCount())
+            charged[static_cast<std::size_t>(type)] = true;
+    };
+    for (const auto& a : m.atoms)
+        mark(a.type, a.charge);
+    for (const auto& t : m.supplies)
+        for (const auto& a : t.atoms)
+            mark(a.type, a.charge);
+    return charged;
+}
+
 SupplyCoulomb ChooseSupplyCoulomb(const SystemModel& m)
 {
     // The pairs a step visits, taken with every supplied molecule present and
     // the atoms spread evenly over the cell: LAMMPS lists them out to the
-    // longest cut-off and its skin, and evaluates Coulomb for each within
-    // the real-space cut-off, charged or not.
+    // pair cut-off and its skin, and the pairs of charged atoms out to the
+    // real-space cut-off and its skin (DefinePairs).
     double atoms = static_cast<double>(m.atoms.size());
     for (const auto& t : m.supplies)
         atoms += double(t.count) * double(t.atoms.size());
     const double volume = m.h[0] * m.h[4] * (m.h[8] + FloorBelowCell(m));
     const double charged = ChargesOnceSupplied(m).atoms;
-    auto pairs = [&](double reach) {
-        return 0.5 * atoms * atoms / volume * 4.0 / 3.0 * std::numbers::pi * std::pow(reach, 3);
+    auto pairs = [&](double among, double reach) {
+        return 0.5 * among * among / volume * 4.0 / 3.0 * std::numbers::pi * std::pow(reach, 3);
     };
     SupplyCoulomb best;
     double bestCost = std::numeric_limits<double>::infinity();
@@ -217,7 +232,8 @@ SupplyCoulomb ChooseSupplyCoulomb(const SystemModel& m)
         // A mesh beyond what a run can hold costs more than any other.
         const double cost = c.mesh.Points() > kMaxMeshPoints
             ? std::numeric_limits<double>::max()
-            : kPairWork * pairs(rc + kSkin) + MeshWork(c.mesh, charged);
+            : kPairWork * (pairs(atoms, m.cutoff + kSkin) + (rc > m.cutoff ? pairs(charged, rc + kSkin) : 0.0)) +
+                MeshWork(c.mesh, charged);
         if (cost < bestCost || best.cutoff == 0.0) {
             best = c;
             bestCost = cost;
@@ -358,8 +374,14 @@ void LammpsRun::DefinePairs(const SystemModel& m, bool longRange)
         Command("pair_coeff * *");
         return;
     }
+    // A real-space Coulomb part longer than the pairs' (a supply run's) is
+    // listed only between types that carry charges: an uncharged slab's
+    // atoms then keep their pairs to the pair cut-off and its skin.
+    const std::vector<bool> charged = ChargedTypes(m);
+    const bool split = m.coulomb && coulombCutoff > m.cutoff &&
+        std::find(charged.begin() + 1, charged.end(), false) != charged.end();
     const FunctionForm* only = m.pairForms.size() == 1 ? FindFunctionForm(m.pairForms[0]) : nullptr;
-    if (only && (!m.coulomb || (longRange ? only->withCoulombLong : only->withCoulombCut))) {
+    if (only && !split && (!m.coulomb || (longRange ? only->withCoulombLong : only->withCoulombCut))) {
         const std::string style = m.coulomb ? std::string(only->lammpsStyle) + "/" + coul : only->lammpsStyle;
         Command("pair_style " + Fastest(style) + " " + (m.coulomb ? both : rc));
         for (int i = 1; i <= types; ++i)
@@ -383,13 +405,17 @@ void LammpsRun::DefinePairs(const SystemModel& m, bool longRange)
                     Command(pair(i, j) + FindFunctionForm(id)->lammpsStyle + " " + t->coeffs);
                     any = true;
                 }
-            if (!any && !m.coulomb) {
+            if (!any && !(m.coulomb && (!split || (charged[i] && charged[j])))) {
                 const FunctionForm* first = FindFunctionForm(m.pairForms[0]);
                 Command(pair(i, j) + first->lammpsStyle + " " + first->zeroCoeffs);
             }
         }
-    if (m.coulomb)
+    if (m.coulomb && !split)
         Command("pair_coeff * * " + coul);
+    for (int i = 1; i <= types && split; ++i)
+        for (int j = i; j <= types; ++j)
+            if (charged[i] && charged[j])
+                Command(pair(i, j) + coul);
 }
 
 void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,

@@ -91,6 +91,8 @@ struct SupplyCoulomb {
 inline constexpr double kCoulombCutoffStep = 0.25;
 inline constexpr double kLongestCoulombReach = 8.0;
 SupplyCoulomb ChooseSupplyCoulomb(const SystemModel& model);
+// Which atom types carry a charge in the run, placed or supplied (index type).
+std::vector<bool> ChargedTypes(const SystemModel& model);
 
 // What LAMMPS reports without ending the process, in LAMMPS's words (as in
 // its log), for the engine to put in its own.

@@ -568,6 +568,8 @@ private:
     // What the check run warns of in the model itself, said before the run
     // spends its time.
     void WarnAboutTheModel() const;
+    // The potential energy (kcal/mol) the run starts with; 0 beyond any start.
+    double StartPotential() const;
     // The live block of the current positions (no energies: LAMMPS tallies
     // them only where a run ends).
     void SendBlock(int at, const LammpsState& s);
@@ -671,16 +673,30 @@ void MdRun::NormalRun::Start()
     nextStored = window.any ? window.first : total + 1LL;
 }
 
+double MdRun::NormalRun::StartPotential() const
+{
+    const LammpsThermo t = lmp.Thermo();
+    return run.StartEnergyIsSound(t) ? t.potential : 0.0;
+}
+
 void MdRun::NormalRun::WarnAboutTheModel() const
 {
     const ContactTable contacts(model, TypeNames(in, model));
     const double cutoff = std::min(in.interCutoff, CutoffLimit(model, StartCell(in, model)));
-    std::vector<std::string> texts {NegligibleChargeText(model), PairReachText(model, contacts, cutoff)};
-    texts.push_back(PairTailLeftOutText(PairTailOf(model), TypeNames(in, model), model.cutoff));
+    std::vector<std::string> texts {NegligibleChargeText(model),
+                                    FindShortCutoff(model, contacts, cutoff, StartCell(in, model),
+                                                    StartPotential())
+                                        .text};
     for (auto& text : KindPairsWithoutPotentialTexts(in, model, contacts))
         texts.push_back(std::move(text));
     texts.push_back(BondedSpanText(model, cutoff));
-    texts.push_back(TimeStepText(in, model));
+    texts.push_back(NetChargeText(model));
+    texts.push_back(UnbreakableBondsText(in, model));
+    const TimeStepFinding step = FindTimeStepFault(in, model);
+    if (step.warning)
+        texts.push_back(step.text);
+    else if (!step.text.empty())
+        report.Status("Note: " + step.text);
     for (auto& text : SupplyArrivalTexts(in, model))
         texts.push_back(std::move(text));
     for (const auto& text : texts)
@@ -911,6 +927,83 @@ int MdRun::Normal(LammpsRun& lmp)
     return NormalRun(*this, lmp).Execute();
 }
 
+double MdRun::EstimateSeconds(LammpsRun& lmp)
+{
+    const int total = in.totalSteps;
+    // Steps long enough to take in the neighbour lists' rebuilds and the
+    // thermostat's and constraints' work as the run does them: at least
+    // kEstimateSteps and kEstimateSeconds, of the run's steps at most
+    // share of them (a supply run times three stretches); 0 when none is left.
+    auto perStep = [&](double share) {
+        const int most = std::min(total - lmp.Step(), std::max(1, static_cast<int>(share * total)));
+        const auto t0 = Clock::now();
+        int done = 0;
+        while (done < most && (done < kEstimateSteps || Seconds(t0, Clock::now()) < kEstimateSeconds) &&
+               Seconds(t0, Clock::now()) < kEstimateMostSeconds)
+            done += std::max(1, lmp.Run(std::min(kEstimateChunk, most - done)));
+        return done > 0 ? Seconds(t0, Clock::now()) / done : 0.0;
+    };
+    double stepSeconds = perStep(model.supplyRun ? 1.0 / 3.0 : 1.0);
+    // Each stored step gathers, converts and writes the atoms.
+    const OutputWindow window = Window();
+    const long long storedTotal = window.any ? (window.last - window.first) / window.interval + 1LL : 0;
+    Arrivals arrived;
+    arrived.placedAtoms = model.atoms.size();
+    arrived.first.resize(model.supplies.size());
+    for (const auto& a : model.atoms)
+        arrived.types.push_back(a.type);
+    auto storeSeconds = [&] {
+        const auto t0 = Clock::now();
+        const LammpsState s = lmp.State();
+        const Fractional f = ToFractional(model.supplyRun ? Reordered(s, arrived.Order(model)) : s, in.timeStep);
+        return Seconds(t0, Clock::now()) + 1e-9 * double(f.x.size());
+    };
+    double stored = storeSeconds();
+    double arrivals = 0.0;
+    if (model.supplyRun && storedTotal > 0) {
+        std::vector<std::int64_t> counts;
+        for (const auto& t : model.supplies)
+            counts.push_back(t.count);
+        supplySchedule = SupplySchedule(std::move(counts));
+        const std::size_t molecules = supplySchedule.Total();
+        // Two tenths of the molecules brought in one after the other as the
+        // run brings them, each timed as arrivals; the steps after each show
+        // what a step costs as atoms and charges come (the mesh's work comes
+        // with the first charges), and the run's steps cost what that line
+        // gives at the atoms it holds on average.
+        const std::size_t tenth = std::max<std::size_t>(std::min<std::size_t>(molecules, 1), molecules / 10);
+        double placed = double(model.atoms.size()), all = placed;
+        for (const auto& t : model.supplies)
+            all += double(t.count) * double(t.atoms.size());
+        // Arriving evenly, the run's atoms average halfway to all.
+        const double mean = placed + 0.5 * (all - placed);
+        double seconds[2] = {0.0, 0.0}, atoms[2] = {placed, placed}, place = 0.0, settle = 0.0;
+        for (int k = 0; k < 2 && tenth > 0 && supplied < molecules; ++k) {
+            const auto t0 = Clock::now();
+            Supply(lmp, lmp.Step(), std::min(molecules, supplied + tenth), arrived);
+            const auto t1 = Clock::now();
+            lmp.FollowCharges(model);
+            lmp.Run(0);
+            // Each molecule's place is sought among the atoms present.
+            place += Seconds(t0, t1) / double(tenth) / std::max(atoms[k], 1.0);
+            settle = Seconds(t1, Clock::now());
+            atoms[k] = double(arrived.Atoms(model));
+            seconds[k] = perStep(1.0 / 3.0);
+            if (k == 0)
+                atoms[1] = atoms[0];
+        }
+        if (seconds[0] > 0.0) {
+            const double slope = atoms[1] > atoms[0] && seconds[1] > 0.0
+                ? std::max(0.0, (seconds[1] - seconds[0]) / (atoms[1] - atoms[0]))
+                : 0.0;
+            stepSeconds = seconds[0] + slope * (mean - atoms[0]);
+            arrivals = 0.5 * place * double(molecules) * mean + settle * double(storedTotal);
+            stored = storeSeconds() * mean / std::max(double(arrived.Atoms(model)), 1.0);
+        }
+    }
+    return stepSeconds * total + stored * double(storedTotal) + arrivals;
+}
+
 int MdRun::Estimate(LammpsRun& lmp)
 {
     const int total = in.totalSteps;
@@ -918,10 +1011,7 @@ int MdRun::Estimate(LammpsRun& lmp)
                    in.schedule2.ValueAt(total));
     lmp.Run(0);
     host.SetMaxStep(total);
-    const int trial = std::min(total, 20);
-    const auto t0 = Clock::now();
-    lmp.Run(trial);
-    const double perStep = trial > 0 ? Seconds(t0, Clock::now()) / trial : 0.0;
+    const double seconds = EstimateSeconds(lmp);
     host.SetCurrentStep(total);
 
     // The step the fastest flexible bond or angle allows, and why.
@@ -932,7 +1022,7 @@ int MdRun::Estimate(LammpsRun& lmp)
     std::string msg;
     msg += platform::FormatC("%zu\n", model.atoms.size());
     msg += platform::FormatC("%lld\n", static_cast<long long>(CountPlacedMolecules(in).molecules));
-    msg += platform::FormatC("%d\n", int(std::ceil(perStep * total)));
+    msg += platform::FormatC("%d\n", int(std::ceil(seconds)));
     msg += platform::FormatC("%.6g %d %s\n", dt, dt != in.timeStep ? 1 : 0, proposed.why.c_str());
     msg += platform::FormatC("%.6g %d\n", in.ConditionDouble(5), 0);
     msg += platform::FormatC("%.6g %d\n", cut, cut != in.interCutoff ? 1 : 0);
@@ -960,31 +1050,35 @@ int MdRun::CheckStart(const LammpsThermo& t, double cutoff, std::string& msg) co
 {
     int warnings = 0;
     const ContactTable contacts(model, TypeNames(in, model));
-    auto atomText = [&](int id) {
-        const ModelAtom& a = model.atoms[static_cast<std::size_t>(id - 1)];
-        return platform::FormatC("atom %d (%s of molecule %d)", id, contacts.Name(a.type).c_str(), a.molecule);
-    };
 
+    // Overlapping atoms make the start's energy and pressure what they are:
+    // one cause, one warning, which says so.
     const Overlaps overlaps = FindOverlaps(model, contacts, kOverlapFraction);
     if (overlaps.pairs > 0) {
+        const bool energy = !StartEnergyIsSound(t), pressure = !StartPressureIsSound(t);
         msg += platform::FormatC(
-            "Warning: %s of different molecules %s closer than %g times their contact distance; %s %s and %s, %.3f A "
-            "apart (contact distance %.2f A). Relax the system by Monte Carlo, or build it at a lower density.\n",
+            "Warning: %s %s closer than %g times their contact distance; %s %s, %.3f A apart (contact distance %.2f "
+            "A).%s %s\n",
             Counted(static_cast<long long>(overlaps.pairs), "pair of atoms", "pairs of atoms").c_str(),
             overlaps.pairs == 1 ? "is" : "are", kOverlapFraction, overlaps.pairs == 1 ? "they are" : "the closest are",
-            atomText(overlaps.atomI).c_str(), atomText(overlaps.atomJ).c_str(), overlaps.distance, overlaps.contact);
+            OverlapPairText(in, model, contacts, overlaps).c_str(), overlaps.distance, overlaps.contact,
+            energy && pressure ? " The potential energy and the pressure at the start cannot be computed."
+                : energy       ? " The potential energy at the start cannot be computed."
+                : pressure     ? " The pressure at the start cannot be computed."
+                               : "",
+            OverlapRemedy(model, overlaps).c_str());
         ++warnings;
-    }
-    // Beyond the limits the numbers mean nothing: the warning gives the cause, not the number.
-    const char* why = overlaps.pairs > 0 ? "atoms of different molecules overlap (above)"
-                                         : "look at the potential parameters and the positions of the atoms";
-    if (!StartEnergyIsSound(t)) {
-        msg += platform::FormatC("Warning: the potential energy at the start cannot be computed: %s.\n", why);
-        ++warnings;
-    }
-    if (!StartPressureIsSound(t)) {
-        msg += platform::FormatC("Warning: the pressure at the start cannot be computed: %s.\n", why);
-        ++warnings;
+    } else {
+        // Beyond the limits the numbers mean nothing: the warning gives the cause, not the number.
+        constexpr char why[] = "look at the potential parameters and the positions of the atoms";
+        if (!StartEnergyIsSound(t)) {
+            msg += platform::FormatC("Warning: the potential energy at the start cannot be computed: %s.\n", why);
+            ++warnings;
+        }
+        if (!StartPressureIsSound(t)) {
+            msg += platform::FormatC("Warning: the pressure at the start cannot be computed: %s.\n", why);
+            ++warnings;
+        }
     }
     // Constraints hold a molecule's shape but act between no two molecules.
     auto onlyConstraints = [](const std::vector<ModelTopology>& terms, const std::vector<int>& constrained) {
@@ -1009,9 +1103,13 @@ int MdRun::CheckStart(const LammpsThermo& t, double cutoff, std::string& msg) co
         ++warnings;
     };
     warn(NegligibleChargeText(model), false);
-    warn(CellReachText(model, contacts, StartCell(in, model)), true);
-    warn(PairReachText(model, contacts, cutoff), true);
-    warn(PairTailLeftOutText(PairTailOf(model), TypeNames(in, model), model.cutoff), true);
+    // One warning for a short cut-off, by its first cause; a cut-off beyond
+    // half the cell, warned of above, already asks for a larger cell.
+    // An energy beyond any start gives the tail no share to weigh.
+    const CutoffFinding shortCutoff = FindShortCutoff(model, contacts, cutoff, StartCell(in, model),
+                                                      StartEnergyIsSound(t) ? t.potential : 0.0);
+    if (!(shortCutoff.cause == CutoffShortfall::Cell && in.interCutoff > cutoff))
+        warn(shortCutoff.text, true);
     for (const auto& text : KindPairsWithoutPotentialTexts(in, model, contacts))
         warn(text, false);
     warn(BondedSpanText(model, cutoff), true);
@@ -1020,7 +1118,7 @@ int MdRun::CheckStart(const LammpsThermo& t, double cutoff, std::string& msg) co
     return warnings;
 }
 
-int MdRun::CheckPhysics(LammpsRun& lmp, const LammpsThermo& t, std::string& msg) const
+int MdRun::CheckPhysics(LammpsRun& lmp, const LammpsThermo& t, std::string& msg, int& notes) const
 {
     int warnings = 0;
     auto warn = [&](std::string text) {
@@ -1037,15 +1135,25 @@ int MdRun::CheckPhysics(LammpsRun& lmp, const LammpsThermo& t, std::string& msg)
         const bool molecular = IsMolecularMatter(in, model, contacts);
         if (std::fabs(pressure) > StartPressureLimit(molecular)) {
             // A supply run's cell is open above its slab: it has no density.
+            // Overlapping atoms press apart whatever the density: their warning says it.
             const bool overlapping = FindOverlaps(model, contacts, kOverlapFraction).pairs > 0;
             const LammpsState s = lmp.State(false);
             const bool dense = !overlapping && !model.supplyRun;
             const double density = dense ? DensityOf(model, s.h) : 0.0;
             const double rest = dense ? DensityNearRest(model, contacts, s.x, s.h) : 0.0;
-            warn(StartPressureText(pressure, molecular, overlapping, density, rest));
+            if (!overlapping)
+                warn(StartPressureText(pressure, molecular, false, density, rest, model.ensemble));
         }
     }
-    warn(TimeStepText(in, model));
+    warn(UnbreakableBondsText(in, model));
+    // A step of five to ten a period is a note: the run keeps its energy.
+    if (TimeStepFinding step = FindTimeStepFault(in, model); step.warning) {
+        warn(step.text);
+    } else if (!step.text.empty()) {
+        step.text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(step.text[0])));
+        msg += "Note: " + step.text + "\n";
+        ++notes;
+    }
     return warnings;
 }
 
@@ -1072,8 +1180,9 @@ int MdRun::Check(LammpsRun& lmp)
         msg += platform::FormatC("Kinds supplied during the run: %d\n", placed.suppliedKinds);
     msg += platform::FormatC("Constraints: %d\n", model.constraintCount);
     msg += platform::FormatC("Total charge: %.6f e\n", charge);
-    if (std::fabs(charge) > 1e-6) {
-        msg += "Warning: the system is not neutral.\n";
+    if (std::string text = NetChargeText(model); !text.empty()) {
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+        msg += "Warning: " + text + "\n";
         ++warnings;
     }
     constexpr char kNotComputable[] = "not computable (see the warnings)";
@@ -1099,8 +1208,10 @@ int MdRun::Check(LammpsRun& lmp)
     if (const std::string tail = PairTailFinding(PairTailOf(model), t.volume); !tail.empty())
         msg += tail + "\n";
     warnings += CheckStart(t, std::min(in.interCutoff, half), msg);
-    warnings += CheckPhysics(lmp, t, msg);
-    msg += "Check finished with " + Counted(warnings, "warning", "warnings") + ".\n";
+    int notes = 0;
+    warnings += CheckPhysics(lmp, t, msg, notes);
+    msg += "Check finished with " + Counted(warnings, "warning", "warnings") +
+        (notes > 0 ? " and " + Counted(notes, "note", "notes") : std::string()) + ".\n";
     if (!report.Message(msg))
         return 1;
     host.SetCurrentStep(1);

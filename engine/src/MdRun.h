@@ -64,13 +64,21 @@ private:
     class NormalRun;
     int Normal(LammpsRun& lmp);
     int Estimate(LammpsRun& lmp);
+    // The seconds the run will take: its steps timed at the start (a supply
+    // run's also after a tenth of its molecules came, scaled to the atoms it
+    // holds on average), its stored steps' gathering and converting, and a
+    // supply run's arrivals, each timed once.
+    double EstimateSeconds(LammpsRun& lmp);
+    static constexpr int kEstimateSteps = 100, kEstimateChunk = 20;
+    static constexpr double kEstimateSeconds = 1.0, kEstimateMostSeconds = 10.0;
     int Check(LammpsRun& lmp);
     // The check run's warnings about the start configuration, appended to
     // msg; their count. cutoff: the cut-off the run can use.
     int CheckStart(const LammpsThermo& t, double cutoff, std::string& msg) const;
     // The check run's warnings about the physics the run will do (its start
-    // pressure, its time step), appended to msg; their count.
-    int CheckPhysics(LammpsRun& lmp, const LammpsThermo& t, std::string& msg) const;
+    // pressure, its time step), appended to msg; their count. notes: the
+    // count of its notes, on what spoils the run only a little.
+    int CheckPhysics(LammpsRun& lmp, const LammpsThermo& t, std::string& msg, int& notes) const;
     // Whether the start's potential energy and pressure are numbers a
     // physical start can have (finite, within the check's limits).
     bool StartEnergyIsSound(const LammpsThermo& t) const;

@@ -247,18 +247,28 @@ bool StepFollows(double step, const Vibration& v)
 
 } // namespace
 
-std::string TimeStepText(const velt::db::EngineInput& in, const SystemModel& model)
+TimeStepFinding FindTimeStepFault(const velt::db::EngineInput& in, const SystemModel& model)
 {
     const std::vector<KindVibrations> kinds = VibrationsOfKinds(in, model);
     const Vibration fastest = FastestVibration(kinds);
     const double step = in.timeStep;
     if (StepFollows(step, fastest))
         return {};
-    std::string text = platform::FormatC(
-        "The time step, %g fs, is longer than a tenth of the period of the fastest vibration the run integrates: %s "
-        "vibrates with a period of %.3g fs, which the step follows too coarsely (the run heats up, and its atoms may "
-        "fly apart). A time step of %g fs would do",
-        step, Named(in, fastest).c_str(), fastest.period, StepForPeriod(fastest.period));
+    const double steps = fastest.period / step;
+    const bool warning = steps < kStepsPerPeriodWarned * (1.0 - 1e-9);
+    std::string text = warning
+        ? platform::FormatC("The time step, %g fs, is longer than a fifth of the period of the fastest vibration the "
+                            "run integrates: %s vibrates with a period of %.3g fs, %.2g steps of %g fs, which follow "
+                            "it too coarsely (the run heats up, and its atoms may fly apart). A time step of %g fs "
+                            "would do",
+                            step, Named(in, fastest).c_str(), fastest.period, steps, step,
+                            StepForPeriod(fastest.period))
+        : platform::FormatC("The time step, %g fs, is longer than a tenth of the period of the fastest vibration the "
+                            "run integrates: %s vibrates with a period of %.3g fs, %.2g steps of %g fs. The run "
+                            "keeps its energy, a little less closely than with ten steps a period; a time step of %g "
+                            "fs would do that",
+                            step, Named(in, fastest).c_str(), fastest.period, steps, step,
+                            StepForPeriod(fastest.period));
     // The constraints with which the run's own step would do: the bond
     // lengths of each kind whose bonds vibrate too fast, where its angles
     // follow the step; else each kind whose terms vibrate too fast held
@@ -288,7 +298,7 @@ std::string TimeStepText(const velt::db::EngineInput& in, const SystemModel& mod
         text += platform::FormatC("; so would holding molecule %s %s rigid (constraint kind 2 on the Intramolecular "
                                   "page of MD, Potentials)",
                                   kindWord, Listed(rigid).c_str());
-    return text + ".";
+    return {text + ".", warning};
 }
 
 ProposedStep ProposeTimeStep(const velt::db::EngineInput& in, const SystemModel& model)
@@ -314,6 +324,31 @@ ProposedStep ProposeTimeStep(const velt::db::EngineInput& in, const SystemModel&
                                   "allows %g fs",
                                   vibration.c_str(), allowed);
     return p;
+}
+
+// ---------------------------------------------------------------- temperature
+
+std::string UnbreakableBondsText(const velt::db::EngineInput& in, const SystemModel& model)
+{
+    double top = 0.0;
+    for (double t : in.schedule1.values)
+        top = std::max(top, t);
+    if (!(top > kHarmonicBondTopTemperature))
+        return {};
+    const std::vector<KindVibrations> kinds = VibrationsOfKinds(in, model);
+    std::vector<std::string> held;
+    for (std::size_t k = 0; k < kinds.size(); ++k)
+        if (kinds[k].bond.period > 0.0)
+            held.push_back(Quoted(in, static_cast<int>(k)));
+    if (held.empty())
+        return {};
+    const bool one = held.size() == 1;
+    return platform::FormatC(
+        "The run reaches %g K, beyond the %g K that models of harmonic bonds are made for: the bonds of molecule %s "
+        "%s hold however far they stretch, where real bonds break (organic molecules and polymers decompose from "
+        "600-700 K), so the run describes no real matter. Run the model at %g K or below, or choose a model whose "
+        "bonds can break.",
+        top, kHarmonicBondTopTemperature, one ? "kind" : "kinds", Listed(held).c_str(), kHarmonicBondTopTemperature);
 }
 
 // ---------------------------------------------------------------- pressure
@@ -495,7 +530,7 @@ double DensityNearRest(const SystemModel& model, const ContactTable& contacts, c
 }
 
 std::string StartPressureText(double pressure, bool molecular, bool overlapping, double density,
-                              double densityNearRest)
+                              double densityNearRest, Ensemble ensemble)
 {
     const double limit = StartPressureLimit(molecular);
     if (!(std::fabs(pressure) > limit))
@@ -505,19 +540,25 @@ std::string StartPressureText(double pressure, bool molecular, bool overlapping,
                           molecular ? "molecular matter" : "an ionic crystal or a metal", limit);
     // Overlapping atoms push each other apart whatever the density.
     if (overlapping)
-        return text + "atoms of different molecules overlap (above). Relax the system by Monte Carlo, or build it at "
-                      "a lower density.";
-    text += pressure > 0.0 ? "the system starts far denser than its matter at rest"
-                           : "the system starts far less dense than its matter at rest";
+        return text + "atoms overlap (above); mend that first.";
+    const bool denser = pressure > 0.0;
+    text += denser ? "the system starts far denser than its matter at rest"
+                   : "the system starts far less dense than its matter at rest";
     if (density > 0.0)
         text += platform::FormatC(" (now %.3g g/cm3)", density);
     if (densityNearRest > 0.0)
         text += platform::FormatC(", and would start near rest at about %.2g g/cm3", densityNearRest);
-    return text +
-        platform::FormatC(". The run %s. Build the system at a %s density, or relax it by Monte Carlo and "
-                          "let a constant-pressure run bring it to its density.",
-                          pressure > 0.0 ? "throws its atoms apart and heats up, or stops" : "tears the system apart",
-                          pressure > 0.0 ? "lower" : "higher");
+    // What the chosen ensemble does with that pressure.
+    const bool barostat = ensemble == Ensemble::NPT || ensemble == Ensemble::NPH;
+    if (barostat)
+        return text + platform::FormatC(". This constant-pressure run %s the cell toward its density in its first "
+                                        "picoseconds, which are no equilibrium: leave them out of averages, or build "
+                                        "the system at a %s density.",
+                                        denser ? "expands" : "shrinks", denser ? "lower" : "higher");
+    return text + platform::FormatC(". A constant-volume run holds this pressure throughout: it describes the matter "
+                                    "%s this far, not at rest. Build the system at a %s density, or relax it by Monte "
+                                    "Carlo and let a constant-pressure run bring it to its density.",
+                                    denser ? "squeezed" : "stretched", denser ? "lower" : "higher");
 }
 
 } // namespace velt::engine

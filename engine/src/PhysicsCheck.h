@@ -34,8 +34,11 @@ struct KindVibrations {
 };
 std::vector<KindVibrations> VibrationsOfKinds(const velt::db::EngineInput& in, const SystemModel& model);
 
-// A step follows a vibration when it is at most this part of its period.
+// A step follows a vibration closely when the period holds at least this
+// many steps; below it the check notes the step, and below
+// kStepsPerPeriodWarned it warns: the run then heats up or flies apart.
 inline constexpr double kStepsPerPeriod = 10.0;
+inline constexpr double kStepsPerPeriodWarned = 5.0;
 // The step (fs) a vibration of this period allows: a tenth of the period,
 // rounded down to one significant digit (8.99 fs: 0.8 fs).
 double StepForPeriod(double period);
@@ -44,10 +47,19 @@ double StepForPeriod(double period);
 Vibration FastestVibration(const std::vector<KindVibrations>& kinds);
 
 // A sentence on a time step longer than a tenth of the fastest vibration's
-// period: the term, its period, the step that would do, and the
-// constraints with which the run's own step would do; empty when the step
-// follows every vibration.
-std::string TimeStepText(const velt::db::EngineInput& in, const SystemModel& model);
+// period: the term, its period, the steps a period holds, the step that
+// would do, and the constraints with which the run's own step would do;
+// empty when the step follows every vibration. warning: the period holds
+// fewer than kStepsPerPeriodWarned steps (else the sentence is a note).
+struct TimeStepFinding {
+    std::string text;
+    bool warning = false;
+};
+TimeStepFinding FindTimeStepFault(const velt::db::EngineInput& in, const SystemModel& model);
+inline std::string TimeStepText(const velt::db::EngineInput& in, const SystemModel& model)
+{
+    return FindTimeStepFault(in, model).text;
+}
 
 // The time step (fs) Estimate Run proposes, at most the input's, and why in
 // words.
@@ -58,6 +70,19 @@ struct ProposedStep {
 // At most this long (fs) whatever the vibrations.
 inline constexpr double kLongestProposedStep = 2.0;
 ProposedStep ProposeTimeStep(const velt::db::EngineInput& in, const SystemModel& model);
+
+// ---------------------------------------------------------------- temperature
+
+// Harmonic bonds hold however far they stretch: a model of them describes
+// molecules only below the temperatures at which real bonds break (organic
+// molecules and polymers decompose from 600-700 K). The shipped libraries
+// of such models name this as the top of their temperatures.
+inline constexpr double kHarmonicBondTopTemperature = 1000.0;
+
+// A sentence on a run whose temperature (its highest, K) goes beyond
+// kHarmonicBondTopTemperature while molecules of the run are held by
+// flexible harmonic bonds: the kinds, why, and what to do; empty otherwise.
+std::string UnbreakableBondsText(const velt::db::EngineInput& in, const SystemModel& model);
 
 // ---------------------------------------------------------------- pressure
 
@@ -99,9 +124,10 @@ double DensityNearRest(const SystemModel& model, const ContactTable& contacts, c
 // A sentence on a start pressure (GPa) beyond what the matter takes: the
 // limit, the cause (atoms of different molecules that overlap, or a density
 // beyond the matter's), the density now and the one near rest (g/cm³;
-// either 0: not named), and what to do; empty within the limit.
+// either 0: not named), what the run's ensemble does with it, and what to
+// do; empty within the limit.
 std::string StartPressureText(double pressure, bool molecular, bool overlapping, double density,
-                              double densityNearRest);
+                              double densityNearRest, Ensemble ensemble);
 
 } // namespace velt::engine
 

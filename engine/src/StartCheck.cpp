@@ -1,6 +1,8 @@
 #include "StartCheck.h"
 
 #include "Dynacore/FunctionForms.h"
+#include "LammpsRun.h"
+#include "KSpaceMesh.h"
 #include "PhysicsCheck.h"
 #include "RunPlan.h"
 #include "platform/NumericLocale.h"
@@ -307,6 +309,52 @@ Overlaps FindOverlaps(const SystemModel& model, const ContactTable& contacts, do
     return found;
 }
 
+std::string OverlapPairText(const velt::db::EngineInput& in, const SystemModel& model, const ContactTable& contacts,
+                            const Overlaps& overlaps)
+{
+    // The kind, molecule within the kind and atom within the molecule of a 1-based atom id.
+    struct Place {
+        std::size_t kind = 0;
+        long long molecule = 0, withinKind = 0;
+    };
+    auto place = [&](int id) {
+        long long index = id - 1;
+        for (std::size_t k = 0; k < in.kinds.size(); ++k) {
+            const long long atoms = std::max(0, in.kinds[k].atoms), size = atoms * std::max(0, in.kinds[k].molecules);
+            if (index < size)
+                return Place {k, index / atoms + 1, index + 1};
+            index -= size;
+        }
+        return Place {};
+    };
+    auto kindName = [&](std::size_t k) { return k < in.kinds.size() ? KindName(in.kinds[k]) : std::string("?"); };
+    const ModelAtom& a = model.atoms[static_cast<std::size_t>(overlaps.atomI - 1)];
+    const ModelAtom& b = model.atoms[static_cast<std::size_t>(overlaps.atomJ - 1)];
+    const Place pa = place(overlaps.atomI), pb = place(overlaps.atomJ);
+    if (a.molecule == b.molecule && !a.loose)
+        return platform::FormatC("atoms %d (%s) and %d (%s) of the same molecule, molecule %lld of kind '%s'",
+                                 overlaps.atomI, contacts.Name(a.type).c_str(), overlaps.atomJ,
+                                 contacts.Name(b.type).c_str(), pa.molecule, kindName(pa.kind).c_str());
+    auto one = [&](int id, const ModelAtom& atom, const Place& p) {
+        if (atom.loose)
+            return platform::FormatC("atom %d (%s, loose atom %lld of kind '%s')", id, contacts.Name(atom.type).c_str(),
+                                     p.withinKind, kindName(p.kind).c_str());
+        return platform::FormatC("atom %d (%s of molecule %lld of kind '%s')", id, contacts.Name(atom.type).c_str(),
+                                 p.molecule, kindName(p.kind).c_str());
+    };
+    return one(overlaps.atomI, a, pa) + " and " + one(overlaps.atomJ, b, pb);
+}
+
+std::string OverlapRemedy(const SystemModel& model, const Overlaps& overlaps)
+{
+    // One pair, or a pair in fifty atoms or fewer: atoms placed or moved
+    // onto others, not a cell packed too dense.
+    if (overlaps.pairs == 1 || overlaps.pairs * 50 <= model.atoms.size())
+        return overlaps.pairs == 1 ? "Move one of the two atoms away from the other, or relax the system by Monte Carlo."
+                                   : "Move the atoms named apart, or relax the system by Monte Carlo.";
+    return "Relax the system by Monte Carlo, or build it at a lower density.";
+}
+
 // ---------------------------------------------------------------- reach
 
 BondedSpan LongestBondedSpan(const SystemModel& model)
@@ -366,10 +414,23 @@ std::vector<UnheldKindPair> KindPairsWithoutPotential(const velt::db::EngineInpu
                 held.push_back(static_cast<std::uint64_t>(std::min(i, j)) * kinds + std::max(i, j));
     }
     std::sort(held.begin(), held.end());
+    // Kinds whose every atom carries a charge of one sign repel each other
+    // by Coulomb (two Mg2+ ions): like charges never pass through each other.
+    std::vector<int> sign(kinds, 0);
+    for (std::size_t k = 0; k < kinds && in.chargeSwitch != 0; ++k)
+        for (std::size_t a = 0; a < in.kinds[k].charge.size(); ++a) {
+            const double q = RunCharge(in.kinds[k].charge[a]);
+            const int s = q > 0.0 ? 1 : q < 0.0 ? -1 : 0;
+            if (s == 0 || (a > 0 && s != sign[k])) {
+                sign[k] = 0;
+                break;
+            }
+            sign[k] = s;
+        }
     std::vector<UnheldKindPair> found;
     for (std::size_t i = 0; i < kinds; ++i)
         for (std::size_t j = i; j < kinds; ++j)
-            if (count[i] >= 1 && count[j] >= (i == j ? 2 : 1) &&
+            if (count[i] >= 1 && count[j] >= (i == j ? 2 : 1) && !(sign[i] != 0 && sign[i] == sign[j]) &&
                 !std::binary_search(held.begin(), held.end(), static_cast<std::uint64_t>(i) * kinds + j))
                 found.push_back({i, j});
     return found;
@@ -457,6 +518,79 @@ std::string CellReachText(const SystemModel& model, const ContactTable& contacts
                              contacts.Name(typeJ).c_str(), reach, RepeatsText(RepeatsToHold(model, h, reach)).c_str());
 }
 
+CutoffFinding FindShortCutoff(const SystemModel& model, const ContactTable& contacts, double cutoff,
+                              const std::array<double, 9>& h, double potentialEnergy)
+{
+    const PairTail tail = PairTailOf(model);
+    const double volume = std::fabs(h[0] * (h[4] * h[8] - h[5] * h[7]) - h[1] * (h[3] * h[8] - h[5] * h[6]) +
+                                    h[2] * (h[3] * h[7] - h[4] * h[6]));
+    // The tail's share of the start's potential energy; -1 when unknown.
+    const double share = tail.Any() && potentialEnergy != 0.0 && volume > 0.0
+        ? std::fabs(tail.energy / volume / potentialEnergy)
+        : -1.0;
+    // Beyond a cut-off that holds every well, a filled cell's tail takes the
+    // attraction in as an even fill: a small share is the common practice
+    // (Lennard-Jones cut at 2.5 sigma), and no fault.
+    const bool tailTakesItIn = !model.supplyRun && tail.withTailForms && tail.leftOut.empty() && share >= 0.0 &&
+        share < kTailShareLimit;
+    // The tail's words follow a sentence of their own: "; the run takes no tail ...".
+    auto noTail = [&] {
+        return tail.leftOut.empty() ? std::string()
+                                    : "; the run takes no tail beyond the cut-off for pairs whose well it cuts";
+    };
+    if (std::string text = CellReachText(model, contacts, h); !text.empty() && !tailTakesItIn) {
+        if (!tail.leftOut.empty()) {
+            text.insert(text.find(": their attraction beyond is lost") + 1,
+                        " the cut-off lies inside their well, where the run takes no tail, and");
+        }
+        return {CutoffShortfall::Cell, text};
+    }
+    const double limit = CutoffLimit(model, h);
+    if (std::string text = PairReachText(model, contacts, cutoff); !text.empty()) {
+        text.pop_back();
+        return {CutoffShortfall::Well,
+                text + noTail() +
+                    platform::FormatC(", and atoms meet inside each other's repulsion before they feel it. Lengthen "
+                                      "the cut-off (the cell holds up to %.4g A).",
+                                      limit)};
+    }
+    double reach = 0.0;
+    int typeI = 0, typeJ = 0;
+    for (const auto& t : model.pairTerms)
+        if (const double r = contacts.Reach(t.typeI, t.typeJ).reach; r > reach)
+            reach = r, typeI = t.typeI, typeJ = t.typeJ;
+    if (!(reach > cutoff * (1.0 + 1e-9)) || tailTakesItIn)
+        return {};
+    std::string text = platform::FormatC(
+        "The cut-off the run can use, %.4g A, is shorter than the reach of the pair potentials of %s and %s, %.3g A, "
+        "where their attraction has faded to a sixtieth of its depth: the model is not run as it was made",
+        cutoff, contacts.Name(typeI).c_str(), contacts.Name(typeJ).c_str(), reach);
+    if (share >= 0.0)
+        text += platform::FormatC(", and the tail beyond it, taken as an even fill, holds %.2g %% of the potential "
+                                  "energy at the start",
+                                  100.0 * share);
+    // Long-range Coulomb moves the work of a shorter cut-off onto its mesh.
+    if (model.coulombLong && !model.supplyRun) {
+        double squares = 0.0;
+        for (const auto& a : model.atoms)
+            squares += a.charge * a.charge;
+        const double atoms = static_cast<double>(model.atoms.size());
+        auto points = [&](double rc) {
+            const double g = EwaldSplitting(rc, atoms, squares, volume, kEwaldAccuracy);
+            return LammpsMeshPoints(g, atoms, squares, {h[0], h[4], h[8]}, kEwaldAccuracy);
+        };
+        const std::int64_t here = points(cutoff), there = points(std::min(reach, limit));
+        if (here > there)
+            text += platform::FormatC(". Long-range Coulomb makes it no cheaper: its mesh takes %lld points here "
+                                      "against %lld at %.3g A, %.2g times as many",
+                                      static_cast<long long>(here), static_cast<long long>(there),
+                                      std::min(reach, limit), double(here) / double(there));
+    }
+    return {CutoffShortfall::Reach,
+            text + platform::FormatC(". Lengthen the cut-off to %.3g A (the cell holds up to %.4g A).",
+                                     std::min(reach, limit), limit)};
+}
+
 std::string BondedSpanText(const SystemModel& model, double cutoff)
 {
     const BondedSpan span = LongestBondedSpan(model);
@@ -465,6 +599,26 @@ std::string BondedSpanText(const SystemModel& model, double cutoff)
     return platform::FormatC("The cut-off the run can use, %.4g A, is shorter than molecule %d, whose bonded terms "
                              "and constraints span %.3g A.",
                              cutoff, span.molecule, span.length);
+}
+
+std::string NetChargeText(const SystemModel& model)
+{
+    double charge = 0.0;
+    for (const auto& a : model.atoms)
+        charge += a.charge;
+    if (!(std::fabs(charge) > kNeutralTolerance))
+        return {};
+    const std::string text = platform::FormatC("The system is not neutral: its charges add up to %+.6g e. ", charge);
+    constexpr char remedy[] = " Make the charges add up to zero (the charge page of MD, Potentials), or add "
+                              "counter-ions.";
+    if (model.coulombLong)
+        return text + "Long-range Coulomb sums only a neutral periodic cell: it spreads an even background of the "
+                      "opposite charge over the cell, whose share of the energy and pressure grows with the square of "
+                      "the net charge and belongs to no real system." +
+            remedy;
+    return text + "With Coulomb cut at the cut-off, each charge feels the excess within its reach, and the energy "
+                  "jumps as charges cross the cut-off." +
+        remedy;
 }
 
 std::vector<std::string> SupplyArrivalTexts(const velt::db::EngineInput& in, const SystemModel& model)
@@ -533,11 +687,10 @@ std::string LikelyCauseOfBlowUp(const velt::db::EngineInput& in, const SystemMod
     }
     const Overlaps overlaps = FindOverlaps(model, contacts, kOverlapFraction);
     if (overlaps.pairs > 0)
-        return platform::FormatC("atoms %d and %d of different molecules start %.3f A apart, closer than %g times "
-                                 "their contact distance of %.2f A. Relax the system by Monte Carlo, or build it at a "
-                                 "lower density.",
-                                 overlaps.atomI, overlaps.atomJ, overlaps.distance, kOverlapFraction,
-                                 overlaps.contact);
+        return OverlapPairText(in, model, contacts, overlaps) +
+            platform::FormatC(" start %.3f A apart, closer than %g times their contact distance of %.2f A. ",
+                              overlaps.distance, kOverlapFraction, overlaps.contact) +
+            OverlapRemedy(model, overlaps);
     // A step that follows no flexible bond or angle of the run.
     std::string step = TimeStepText(in, model);
     if (!step.empty()) {

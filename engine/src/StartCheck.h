@@ -77,6 +77,14 @@ struct Overlaps {
     double distance = 0.0, contact = 0.0; // Å
 };
 Overlaps FindOverlaps(const SystemModel& model, const ContactTable& contacts, double fraction);
+// The closest pair of overlapping atoms in words: each atom's number, name,
+// molecule kind and the molecule's number within its kind ("atom 6 (H of
+// molecule 2 of kind 'Water')"; a loose atom's number within its kind).
+std::string OverlapPairText(const velt::db::EngineInput& in, const SystemModel& model, const ContactTable& contacts,
+                            const Overlaps& overlaps);
+// What mends the overlaps found: a few pairs among many atoms are atoms
+// put or moved there (move them apart); many are a cell packed too dense.
+std::string OverlapRemedy(const SystemModel& model, const Overlaps& overlaps);
 
 // The longest distance between two atoms of one bonded term or constraint
 // (bonds, angles, torsions, out-of-plane terms) at the start, between the
@@ -106,6 +114,32 @@ std::string BondedSpanText(const SystemModel& model, double cutoff);
 // empty when the cell holds it. h: the cell the run starts from.
 std::string CellReachText(const SystemModel& model, const ContactTable& contacts, const std::array<double, 9>& h);
 
+// A sentence on placed charges that do not add up to zero (beyond
+// kNeutralTolerance e): what the run's Coulomb does with the net charge, and
+// the remedy; empty for a neutral system.
+inline constexpr double kNeutralTolerance = 1e-6;
+std::string NetChargeText(const SystemModel& model);
+
+// One sentence on a cut-off too short for the pair potentials, for the
+// first of its causes, since each of them brings the next: a cell too
+// narrow for their reach, a cut-off inside their well (where the run takes
+// no tail for them), or a cut-off short of their reach, with the share of
+// the start's potential energy (kcal/mol; 0: not named) that the tail then
+// holds and, under long-range Coulomb, the mesh it costs. Empty when the
+// cut-off holds every reach, or the tail takes the rest in (kTailShareLimit). cutoff: the cut-off the run can use (Å); h:
+// the cell the run starts from.
+// A cut-off that holds every well but not every reach is no fault where the
+// filled cell's tail takes the attraction beyond it in and holds less than
+// this share of the start's potential energy.
+inline constexpr double kTailShareLimit = 0.05;
+enum class CutoffShortfall { None, Cell, Well, Reach };
+struct CutoffFinding {
+    CutoffShortfall cause = CutoffShortfall::None;
+    std::string text;
+};
+CutoffFinding FindShortCutoff(const SystemModel& model, const ContactTable& contacts, double cutoff,
+                              const std::array<double, 9>& h, double potentialEnergy);
+
 // A sentence for each supply record whose molecules never reach the placed
 // atoms: sent at 0 K with nothing pulling them down, or turned back by the
 // electric field or gravity before they arrive (from the middle of the
@@ -121,8 +155,8 @@ std::string LikelyCauseOfBlowUp(const velt::db::EngineInput& in, const SystemMod
 
 // Pairs of molecule kinds that meet in the run (both have molecules placed
 // or supplied; a kind meets itself when it has two or more, or two loose
-// atoms) while no pair
-// potential that repels acts between any of their atoms: nothing keeps them
+// atoms) while no pair potential that repels acts between any of their
+// atoms, nor Coulomb between charges all of one sign: nothing keeps them
 // from passing through each other. kindI <= kindJ, 0-based.
 struct UnheldKindPair {
     std::size_t kindI = 0, kindJ = 0;

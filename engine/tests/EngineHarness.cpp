@@ -339,7 +339,8 @@ std::vector<double> InChildProcess(const std::function<std::vector<double>()>& f
     int status = 0;
     ::waitpid(child, &status, 0);
     std::vector<double> answer(bytes.size() / sizeof(double));
-    std::memcpy(answer.data(), bytes.data(), answer.size() * sizeof(double));
+    if (!answer.empty())
+        std::memcpy(answer.data(), bytes.data(), answer.size() * sizeof(double));
     return answer;
 }
 

@@ -614,7 +614,8 @@ TEST_F(EngineRun, ACutOffInsideTheWellTakesNoTail)
     EXPECT_LT(pressure, 0.05) << msg;
     for (const char* line :
          {"Pair tail beyond the cut-off: none (see the warnings)",
-          "Warning: the cut-off, 2.63 A, lies inside the well of the pair potentials of Ar and Ar (its bottom at 3.82 "
-          "A): the run takes no tail beyond the cut-off for them"})
+          "Warning: the cell holds a cut-off of 2.63 A at most (half the narrowest cell width), while the pair "
+          "potentials of Ar and Ar reach 8.48 A: the cut-off lies inside their well, where the run takes no tail",
+          "Check finished with 1 warning."})
         EXPECT_NE(msg.find(line), std::string::npos) << line << "\n" << msg;
 }

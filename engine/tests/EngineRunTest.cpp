@@ -186,6 +186,19 @@ TEST_F(EngineRun, EstimateAndCheckRunsWriteOnlyTheirMessages)
     // Its status ends with its own line, which nobody takes for a run's normal end.
     EXPECT_EQ(ReadText(File("est.sts")).find(EngineFiles::kNormalEndMarker), std::string::npos);
     EXPECT_NE(ReadText(File("est.sts")).find("Estimate run of est finished"), std::string::npos);
+    // A supply run's estimate brings molecules in as the run would, to time
+    // them, and still writes nothing but its message and status.
+    EngineInput supply = SlabWithWaterSupply(26.0, 20, 200, 20);
+    MakeTheWaterSupplyChargedAndRigid(supply);
+    supply.intOptions[12] = 1;
+    ASSERT_EQ(Run("supplyest", supply), 0) << ReadText(File("supplyest.err"));
+    std::istringstream supplyMsg(ReadText(File("supplyest.msg")));
+    int placed = 0;
+    supplyMsg >> placed >> molecules >> seconds;
+    EXPECT_EQ(placed, 36) << "the atoms placed at the start";
+    EXPECT_GE(seconds, 0);
+    EXPECT_FALSE(Exists(File("supplyest.sim")));
+    EXPECT_FALSE(Exists(File("supplyest.rst")));
 
     in.intOptions[12] = 2;
     in.interCutoff = 9.0; // longer than half the cell: the check says so
@@ -283,15 +296,55 @@ EngineInput WatersWithoutPotentials(const EngineInput& sound)
     return in;
 }
 
+// Magnesium oxide's rock salt, 3 x 3 x 3 cells of 4.212 A, as the MgO
+// library has it: Buckingham between Mg and O and between the oxygens,
+// nothing between the magnesium ions but their charges.
+EngineInput RockSaltIons(double magnesium, double oxygen)
+{
+    EngineInput in = ArgonLiquid(3, 2, 100, 10, 1.0, 300.0);
+    const double a = 4.212;
+    in.cellLength = {3 * a, 3 * a, 3 * a};
+    EngineMoleculeKind mg = in.kinds[0];
+    mg.name = "Mg";
+    mg.atomName = {"Mg  "};
+    mg.mass = {24.305};
+    mg.charge = {magnesium};
+    EngineMoleculeKind o = mg;
+    o.name = "O";
+    o.atomKind = {2};
+    o.atomName = {"O   "};
+    o.mass = {15.999};
+    o.charge = {oxygen};
+    in.kinds = {mg, o};
+    in.kindCount = 2;
+    in.atomKindTotal = 2;
+    std::vector<double> xyz;
+    const double basis[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+    for (double shift : {0.0, 0.5})
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 3; ++k)
+                    for (const auto& b : basis)
+                        for (int c = 0; c < 3; ++c)
+                            xyz.push_back(((c == 0 ? i : c == 1 ? j : k) + b[c] + (c == 0 ? shift : 0.0) + 0.25) * a);
+    SetPositions(in, xyz);
+    in.interCutoff = 6.3;
+    in.chargeSwitch = 1;
+    in.interFunctions = {PairForm(6, {32941.6, 0.2945, 0.0})};
+    in.interFunctions[0].groups[0].terms = {EngineTerm {{1, 2}, {32941.6, 0.2945, 0.0}},
+                                            EngineTerm {{2, 2}, {524951.0, 0.149, 642.93}}};
+    return in;
+}
+
 } // namespace
 
 // The check run warns of what would stop or spoil the run, and is silent
 // about a sound start. A number it cannot compute it does not print.
 TEST_F(EngineRun, CheckRunWarnsOfOverlapsExtremeStartsAndShortCutoffs)
 {
-    // 216 waters at 1.0 g/cm3: the cell (18.6 A) holds the reach of O-O (7.89 A).
+    // 216 waters at 1.0 g/cm3: the cell (18.6 A) and the cut-off hold the reach of O-O (7.89 A).
     EngineInput sound = WaterBox(6, 2, 100, 10, 1.0, 300.0);
-    sound.interCutoff = 6.0;
+    sound.interCutoff = 8.0;
     // Argon's crystal at 2.7 g/cm3, 1.5 times its density at rest.
     auto SqueezedArgon = [] {
         EngineInput in = ArgonLiquid(4, 2, 100, 10, 1.0, 50.0);
@@ -306,20 +359,34 @@ TEST_F(EngineRun, CheckRunWarnsOfOverlapsExtremeStartsAndShortCutoffs)
     } cases[] = {
         // The water's O-O tail in its energy and pressure, both negative.
         {"sound", sound, 0, {"Pair tail beyond the cut-off, in the values above: -", " kJ/mol, -"}},
+        // One cause, one warning: the cell holds a cut-off inside the well;
+        // the overlap gives the start its pressure.
         {"water5",
          FiveSqueezedWaters(),
-         5,
-         {"are closer than 0.5 times their contact distance; the closest are atom 2 (H of molecule 1) and atom 6 "
-          "(H of molecule 2), 0.637 A apart",
-          "the cut-off the run can use, 2.6 A, is shorter than the reach of the pair potentials of O and O, "
-          "whose well lies at 3.55 A",
-          "the cut-off, 2.6 A, lies inside the well of the pair potentials of O and O (its bottom at 3.55 A): the "
-          "run takes no tail beyond the cut-off for them",
+         2,
+         {"are closer than 0.5 times their contact distance; the closest are atom 2 (H of molecule 1 of kind 'Water') "
+          "and atom 6 (H of molecule 2 of kind 'Water'), 0.637 A apart",
+          "Relax the system by Monte Carlo, or build it at a lower density.",
           "the cell holds a cut-off of 2.65 A at most (half the narrowest cell width), while the pair potentials of "
-          "O and O reach 7.89 A: their attraction beyond is lost. Repeated 3 x 3 x 3 times (Structure > Repeat Unit "
-          "Cell), the cell holds that reach.",
-          "Warning: the pressure at the start, 79.1 GPa, is beyond what molecular matter takes (5 GPa either way): "
-          "atoms of different molecules overlap (above)."}},
+          "O and O reach 7.89 A: the cut-off lies inside their well, where the run takes no tail, and their "
+          "attraction beyond is lost. Repeated 3 x 3 x 3 times (Structure > Repeat Unit Cell), the cell holds that "
+          "reach.",
+          "Pressure at the start: 79.1"}},
+        // One argon atom of a crystal moved 0.3 A from another: two loose
+        // atoms of one kind, and a remedy for a moved atom.
+        {"moved",
+         [] {
+             EngineInput in = ArgonLiquid(3, 2, 100, 10, 1.0, 90.0);
+             in.fracX[1] = in.fracX[0] + 0.3 / in.cellLength[0];
+             in.fracY[1] = in.fracY[0];
+             in.fracZ[1] = in.fracZ[0];
+             return in;
+         }(),
+         1,
+         {"Warning: 1 pair of atoms is closer than 0.5 times their contact distance; they are atom 1 (Ar, loose atom 1 "
+          "of kind 'Argon') and atom 2 (Ar, loose atom 2 of kind 'Argon'), 0.300 A apart (contact distance 3.40 A). "
+          "The potential energy and the pressure at the start cannot be computed. Move one of the two atoms away "
+          "from the other, or relax the system by Monte Carlo."}},
         {"crystal",
          SqueezedArgon(),
          1,
@@ -328,17 +395,49 @@ TEST_F(EngineRun, CheckRunWarnsOfOverlapsExtremeStartsAndShortCutoffs)
           "g/cm3."}},
         {"chains",
          OverlappingChains(),
-         4,
-         {"the closest are atom 3 (C of molecule 1) and atom 9 (C of molecule 2), 0.065 A apart",
+         2,
+         {"the closest are atom 3 (C of molecule 1 of kind 'Chain') and atom 9 (C of molecule 2 of kind 'Chain'), "
+          "0.065 A apart",
           "Potential energy at the start: not computable (see the warnings)",
           "Pressure at the start: not computable (see the warnings)",
-          "Warning: the potential energy at the start cannot be computed: atoms of different molecules overlap",
-          "Warning: the pressure at the start cannot be computed: atoms of different molecules overlap"}},
+          "The potential energy and the pressure at the start cannot be computed."}},
         {"water2",
          TwoWatersOnTopOfEachOther(),
-         4,
-         {"of molecule 2), 0.500 A apart", "Pressure at the start: not computable (see the warnings)",
-          "Warning: the pressure at the start cannot be computed: atoms of different molecules overlap"}},
+         2,
+         {"of molecule 2 of kind 'Water'), 0.500 A apart", "Pressure at the start: not computable (see the warnings)",
+          "The potential energy and the pressure at the start cannot be computed. Relax the system by Monte Carlo, or "
+          "build it at a lower density."}},
+        // Like charges repel: no pair term is needed between two Mg2+ ions.
+        {"MgO", RockSaltIons(2.0, -2.0), 0, {"Total charge: 0.000000 e"}},
+        {"charged",
+         RockSaltIons(2.0, -1.9),
+         1,
+         {"Warning: the system is not neutral: its charges add up to +10.8 e. Long-range Coulomb sums only a neutral "
+          "periodic cell: it spreads an even background of the opposite charge over the cell",
+          "Make the charges add up to zero (the charge page of MD, Potentials), or add counter-ions."}},
+        // SPC/E at 4 A: the cut-off cuts the model's attraction and costs the mesh more.
+        {"short",
+         [&] {
+             EngineInput in = sound;
+             in.interCutoff = 4.0;
+             return in;
+         }(),
+         1,
+         {"Warning: the cut-off the run can use, 4 A, is shorter than the reach of the pair potentials of O and O, "
+          "7.89 A,",
+          "holds 30 % of the potential energy at the start. Long-range Coulomb makes it no cheaper: its mesh takes "
+          "68921 points here against 8000 at 7.89 A",
+          "Lengthen the cut-off to 7.89 A (the cell holds up to 9.312 A)."}},
+        // The argon unit cell: one cause (the cell), one warning.
+        {"unitcell",
+         [] {
+             EngineInput in = ArgonLiquid(1, 2, 100, 10, 1.0, 90.0);
+             in.cellLength = {5.26, 5.26, 5.26};
+             in.interCutoff = 2.63;
+             return in;
+         }(),
+         1,
+         {"Warning: the cell holds a cut-off of 2.63 A at most"}},
         {"bare",
          WatersWithoutPotentials(sound),
          2,
@@ -599,7 +698,8 @@ TEST_F(EngineRun, AFaultInsideLammpsEndsTheRunWithAnErrorLine)
     // The engine's words on what happened and why, not LAMMPS's line.
     const std::string err = ReadText(File("fault.err"));
     EXPECT_NE(err.find("The MD run stopped "), std::string::npos) << err;
-    EXPECT_NE(err.find("The likely cause: atoms 1 and 2 of different molecules start 0.000 A apart"),
+    EXPECT_NE(err.find("The likely cause: atom 1 (Ar, loose atom 1 of kind 'Argon') and atom 2 (Ar, loose atom 2 of "
+                       "kind 'Argon') start 0.000 A apart"),
               std::string::npos)
         << err;
     EXPECT_EQ(err.find("ERROR"), std::string::npos) << err;

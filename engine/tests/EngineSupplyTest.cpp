@@ -22,6 +22,7 @@
 #include <functional>
 #include <numbers>
 #include <random>
+#include <sstream>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -685,6 +686,42 @@ TEST_F(EngineRun, SupplyRunsLongRangeCoulombMeetsItsAccuracyFromItsFirstChargedM
     }
 }
 
+// A supply run whose real-space Coulomb reaches beyond its pair cut-off
+// lists that reach only between charged atom types: the uncharged slab's
+// atoms, most of the pairs a step visits, keep their pairs to the pair
+// cut-off and its skin, as LAMMPS is told.
+TEST_F(EngineRun, ASupplyRunsLongerCoulombReachJoinsOnlyChargedTypes)
+{
+    EngineInput in = SlabWithWaterSupply(26.0, 20, 100, 50);
+    MakeTheWaterSupplyChargedAndRigid(in);
+    in.interCutoff = 7.5;
+    const velt::engine::SystemModel m = velt::engine::BuildModelWithinLimits(in);
+    const velt::engine::SupplyCoulomb choice = velt::engine::ChooseSupplyCoulomb(m);
+    ASSERT_GT(choice.cutoff, m.cutoff) << "the case needs a real-space part beyond the pairs";
+    const std::string folder = File("reach");
+    std::filesystem::create_directories(folder);
+    InChildProcess([&] {
+        velt::engine::LammpsRun run(folder);
+        run.Setup(m, 1.0, 0.0, nullptr, 1e-10, 100);
+        run.Run(0);
+        return std::vector<double> {};
+    });
+    std::istringstream log(ReadText(folder + "/log.lammps"));
+    std::vector<std::string> coulomb;
+    std::string style;
+    for (std::string line; std::getline(log, line);) {
+        if (line.rfind("pair_style", 0) == 0)
+            style = line;
+        if (line.rfind("pair_coeff", 0) == 0 && line.find("coul/long") != std::string::npos)
+            coulomb.push_back(line);
+    }
+    EXPECT_EQ(style.rfind("pair_style hybrid/overlay ", 0), 0u) << style;
+    // Types 2 and 3, the water's O and H, carry charges; type 1, the slab's argon, none.
+    EXPECT_EQ(coulomb, (std::vector<std::string> {"pair_coeff 2 2 coul/long", "pair_coeff 2 3 coul/long",
+                                                  "pair_coeff 3 3 coul/long"}))
+        << style;
+}
+
 // A supply run's cell repeats along a and b only: the cut-off it holds is
 // half its width across them, however low the cell.
 TEST_F(EngineRun, ASupplyRunsCutoffIsBoundByTheWidthAcrossAAndB)
@@ -724,16 +761,16 @@ TEST_F(EngineRun, RunsWarnAtTheirStartAsCheckRunsDo)
         {"sound", [](EngineInput&) {}, nullptr},
         {"short", [](EngineInput& in) { in.interCutoff = 3.0; },
          "he cut-off the run can use, 3 A, is shorter than the reach of the pair potentials of Ar and Ar, whose well "
-         "lies at 3.82 A."},
+         "lies at 3.82 A, and atoms meet inside each other's repulsion"},
         {"still", [](EngineInput& in) { in.supplies[0].value = 0.0; },
          "Supply record 1 (molecule kind 'Supply') sends its molecules at 0 K and nothing pulls them down"},
-        // Flexible waters at 2 fs: their O-H bonds vibrate in under 10 fs.
+        // Flexible waters at 2 fs: their O-H bonds vibrate in under 10 fs, five steps.
         {"fast",
          [](EngineInput& in) {
              in = SlabWithWaterSupply(30.0, 10, 100, 50);
              in.timeStep = 2.0;
          },
-         "he time step, 2 fs, is longer than a tenth of the period of the fastest vibration the run integrates: the "
+         "he time step, 2 fs, is longer than a fifth of the period of the fastest vibration the run integrates: the "
          "O-H bond of molecule kind 'Water' vibrates with a period of 9.97 fs"},
         // Gravity pulls molecules sent at 0 K down onto the slab within the run.
         {"dropped",
@@ -822,8 +859,10 @@ TEST_F(EngineRun, AtomsThatFlyOutOfASupplyRunEndItInTheEnginesWords)
     EXPECT_EQ(Run("flung", in), kRunFailed);
     const std::string err = ReadText(File("flung.err"));
     const std::string expected = "The MD run stopped after step 20 of 200: atoms moved so far in one step that 2 of "
-                                 "its 36 atoms left the cell. The likely cause: atoms 1 and 2 of different molecules "
-                                 "start 0.500 A apart";
+                                 "its 36 atoms left the cell. The likely cause: atom 1 (Ar, loose atom 1 of kind "
+                                 "'Argon') and atom 2 (Ar, loose atom 2 of kind 'Argon') start 0.500 A apart, closer "
+                                 "than 0.5 times their contact distance of 3.40 A. Move one of the two atoms away from "
+                                 "the other";
     EXPECT_NE(err.find(expected), std::string::npos) << err;
     EXPECT_NE(Harness().failure.find(expected), std::string::npos) << Harness().failure;
     for (const char* lammps : {"ERROR", "Lost atoms", ".cpp"})

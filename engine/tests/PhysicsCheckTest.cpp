@@ -207,11 +207,11 @@ TEST(PhysicsCheck, ATimeStepTooLongForAVibrationIsNamedWithWhatWouldDo)
         {"rigid water at 2 fs", WaterBox(2, 2, 100, 10, 2.0, 300.0), {}, nullptr},
         {"held bonds, a flexible angle at 2.5 fs",
          heldBonds,
-         {"the H-O-H angle of molecule kind 'Water' vibrates with a period of 20 fs", "A time step of 1 fs would do"},
+         {"the H-O-H angle of molecule kind 'Water' vibrates with a period of 20 fs", "a time step of 1 fs would do"},
          "so would holding molecule kind 'Water' rigid"},
         {"methane at 2 fs",
          methane,
-         {"the C-H bond of molecule kind 'Methane' vibrates with a period of 11.4 fs", "A time step of 1 fs would do."},
+         {"the C-H bond of molecule kind 'Methane' vibrates with a period of 11.4 fs", "a time step of 1 fs would do"},
          nullptr},
         {"a flexible water supply at 2 fs",
          [] {
@@ -242,6 +242,59 @@ TEST(PhysicsCheck, ATimeStepTooLongForAVibrationIsNamedWithWhatWouldDo)
             EXPECT_NE(text.find(c.constraints), std::string::npos) << c.what << ": " << text;
         } else {
             EXPECT_EQ(text.find("so would holding"), std::string::npos) << c.what << ": " << text;
+        }
+    }
+    // Five to ten steps a period is a note (the run keeps its energy), fewer
+    // than five a warning: methanol's O-H bond (8.99 fs) at 1 fs and at 2 fs.
+    const struct {
+        const char* what;
+        EngineInput in;
+        bool warned;
+        const char* says;
+    } levels[] = {
+        {"methanol's O-H stiffness at 1 fs", FlexibleWater(553.0, 55.0, 1.0), false,
+         "vibrates with a period of 8.99 fs, 9 steps of 1 fs. The run keeps its energy"},
+        {"methanol's O-H stiffness at 2 fs", FlexibleWater(553.0, 55.0, 2.0), true,
+         "is longer than a fifth of the period"},
+        {"held bonds, a flexible angle at 2.5 fs", heldBonds, false, "8 steps of 2.5 fs"},
+        {"flexible water at 2 fs", FlexibleWater(450.0, 55.0, 2.0), true, "5 steps of 2 fs, which follow it too coarsely"},
+    };
+    for (const auto& c : levels) {
+        const TimeStepFinding found = FindTimeStepFault(c.in, ModelOf(c.in));
+        EXPECT_EQ(found.warning, c.warned) << c.what << ": " << found.text;
+        EXPECT_NE(found.text.find(c.says), std::string::npos) << c.what << ": " << found.text;
+    }
+}
+
+// Harmonic bonds never break: above the 1000 K such models are made for,
+// the check names the kinds they hold; constraints, which no model breaks
+// either but which a rigid model is made for, and cooler runs pass.
+TEST(PhysicsCheck, MoleculesOfHarmonicBondsRunHotterThanTheirModelIsMadeForAreNamed)
+{
+    const struct {
+        const char* what;
+        EngineInput in;
+        bool warned;
+    } cases[] = {
+        {"flexible water at 3000 K", FlexibleWater(450.0, 55.0, 0.5), true},
+        {"flexible water at 300 K", FlexibleWater(450.0, 55.0, 0.5), false},
+        {"rigid water at 3000 K", WaterBox(2, 2, 100, 10, 1.0, 3000.0), false},
+        {"flexible water heated to 1200 K by its schedule", FlexibleWater(450.0, 55.0, 0.5), true},
+    };
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        EngineInput in = cases[k].in;
+        if (k == 0)
+            SetSchedule(in.schedule1, 3000.0);
+        if (k == 3)
+            SetSchedule(in.schedule1, 300.0, {{100, 1200.0}});
+        const std::string text = UnbreakableBondsText(in, ModelOf(in));
+        EXPECT_EQ(!text.empty(), cases[k].warned) << cases[k].what << ": " << text;
+        if (cases[k].warned) {
+            EXPECT_NE(text.find("beyond the 1000 K that models of harmonic bonds are made for: the bonds of molecule "
+                                "kind 'Water' hold however far they stretch"),
+                      std::string::npos)
+                << text;
+            EXPECT_NE(text.find("Run the model at 1000 K or below"), std::string::npos) << text;
         }
     }
 }
@@ -301,43 +354,63 @@ TEST(PhysicsCheck, MatterIsMolecularUnlessItsLooseAtomsAreIonsOrAMetal)
     }
 }
 
-TEST(PhysicsCheck, APressureBeyondWhatTheMatterTakesIsSaidWithTheDensityNearRest)
+// The sentence says what the chosen ensemble does with the pressure: a
+// constant-pressure run moves the cell toward its density, a constant-volume
+// run holds the pressure, and neither is said to blow the system apart.
+TEST(PhysicsCheck, APressureBeyondWhatTheMatterTakesIsSaidWithWhatTheEnsembleDoes)
 {
     const struct {
         double pressure;
         bool molecular;
         double density, nearRest;
+        Ensemble ensemble;
         std::vector<std::string> says; // empty: within the limit
     } cases[] = {
-        {4.9, true, 1.2, 0.9, {}},
-        {-4.9, true, 1.2, 0.9, {}},
+        {4.9, true, 1.2, 0.9, Ensemble::NVT, {}},
+        {-4.9, true, 1.2, 0.9, Ensemble::NPT, {}},
         {34.5065,
          true,
          1.5,
          0.87,
+         Ensemble::NVT,
          {"The pressure at the start, 34.5 GPa, is beyond what molecular matter takes (5 GPa either way)",
           "far denser than its matter at rest (now 1.5 g/cm3), and would start near rest at about 0.87 g/cm3.",
+          "A constant-volume run holds this pressure throughout: it describes the matter squeezed this far",
           "Build the system at a lower density"}},
-        {-6.0, true, 0.5, 0.8, {"far less dense", "at about 0.8 g/cm3", "at a higher density"}},
-        {30.0, false, 2.5, 2.1, {}},
+        {-6.0, true, 0.5, 0.8, Ensemble::NVE, {"far less dense", "at about 0.8 g/cm3", "stretched this far",
+                                               "at a higher density"}},
+        {30.0, false, 2.5, 2.1, Ensemble::NVT, {}},
         {60.0,
          false,
          2.5,
          0.0,
-         {"beyond what an ionic crystal or a metal takes (50 GPa either way)", "(now 2.5 g/cm3). The run"}},
-        {8.0, true, 0.0, 0.0, {"far denser than its matter at rest. The run"}},
+         Ensemble::NVT,
+         {"beyond what an ionic crystal or a metal takes (50 GPa either way)", "(now 2.5 g/cm3). A constant-volume"}},
+        // The argon crystal at 11.4 GPa under NPT.
+        {11.4,
+         true,
+         2.2,
+         1.75,
+         Ensemble::NPT,
+         {"This constant-pressure run expands the cell toward its density in its first picoseconds, which are no "
+          "equilibrium"}},
+        {-8.0, true, 0.0, 0.0, Ensemble::NPH, {"far less dense than its matter at rest. This constant-pressure run "
+                                               "shrinks the cell"}},
     };
     for (const auto& c : cases) {
-        const std::string text = StartPressureText(c.pressure, c.molecular, false, c.density, c.nearRest);
+        const std::string text =
+            StartPressureText(c.pressure, c.molecular, false, c.density, c.nearRest, c.ensemble);
         if (c.says.empty()) {
             EXPECT_EQ(text, "") << c.pressure;
         }
         for (const auto& part : c.says)
             EXPECT_NE(text.find(part), std::string::npos) << c.pressure << ": " << text;
+        for (const char* blowUp : {"throws its atoms apart", "tears the system apart", "heats up"})
+            EXPECT_EQ(text.find(blowUp), std::string::npos) << c.pressure << ": " << text;
     }
     // Atoms that overlap push each other apart at any density.
-    const std::string overlap = StartPressureText(80.5, true, true, 1.0, 0.0);
-    EXPECT_NE(overlap.find("(5 GPa either way): atoms of different molecules overlap (above)."), std::string::npos)
+    const std::string overlap = StartPressureText(80.5, true, true, 1.0, 0.0, Ensemble::NPT);
+    EXPECT_NE(overlap.find("(5 GPa either way): atoms overlap (above); mend that first."), std::string::npos)
         << overlap;
     EXPECT_EQ(overlap.find("denser"), std::string::npos) << overlap;
 }

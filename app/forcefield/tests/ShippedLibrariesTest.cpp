@@ -49,8 +49,9 @@ TEST(ShippedLibraries, EveryFunctionFileFitsTheFunctionTypeTable)
         std::string description;
         EXPECT_TRUE(platform::ReadWholeFile(lib.string() + ".txt", description)) << "description beside the library";
         EXPECT_NE(std::string::npos, description.find("Source:"));
-        // Each says the matter it is made for, and what the engine does beyond the cut-off.
+        // Each says the matter and the temperatures it is made for, and what the engine does beyond the cut-off.
         EXPECT_NE(std::string::npos, description.find("\nMade for: "));
+        EXPECT_NE(std::string::npos, description.find("\nTemperatures: "));
         EXPECT_NE(std::string::npos, description.find("\nBeyond the cut-off: the engine "));
         EXPECT_EQ(std::string::npos, description.find("long-range correction"));
         for (const auto& entry : fs::directory_iterator(lib)) {

@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <tuple>
@@ -185,6 +186,31 @@ protected:
         if (!file.Open((folder + "/run.sim").c_str(), CFile::modeRead))
             return testing::AssertionFailure() << "no trajectory";
         sim.ReadHead(&file);
+        return testing::AssertionSuccess();
+    }
+
+    // Saves, converts and checks the document as it stands (Check Run);
+    // the check's message, or a failure.
+    testing::AssertionResult Check(CZepDoc& doc, const std::string& name, std::string& msg)
+    {
+        const std::string folder = env.Path("checks/" + name);
+        fs::create_directories(folder);
+        if (!doc.OnSaveDocument((folder + "/check.zep").c_str()))
+            return testing::AssertionFailure() << "not saved";
+        CnvExp cnv;
+        cnv.SetRunMode(2);
+        if (cnv.Convert("check", folder.c_str(), folder.c_str(), kShippedPotLib.c_str(), ".zep", ".exp", ".rst",
+                        "functype.dat") != 0)
+            return testing::AssertionFailure() << cnv.GetErrorText().str();
+        const auto back = fs::current_path();
+        fs::current_path(folder);
+        const int rc = MDMAIN("check", 5);
+        fs::current_path(back);
+        std::string errors;
+        platform::ReadWholeFile(folder + "/check.err", errors);
+        platform::ReadWholeFile(folder + "/check.msg", msg);
+        if (rc != 0)
+            return testing::AssertionFailure() << "code " << rc << ": " << errors;
         return testing::AssertionSuccess();
     }
 
@@ -1036,6 +1062,89 @@ TEST_F(ShippedSystems, EachLibraryRunsOnTheEngine)
     // formula unit as measured (the stored energy is in J for the cell).
     ASSERT_EQ(216, sim.atomCount);
     EXPECT_NEAR(sim.monitor[13].back() / 108.0 * 6.02214076e20, -787.0, 20.0);
+}
+
+// Check Run on what a user gets without changing anything warns only where
+// physics fails: the shipped crystals repeated to hold their potentials'
+// reach, the shipped deposition example and a liquid of methanol by the
+// rules at their defaults give no warning (ions of one sign held apart by
+// their charges alone, as magnesium oxide's two Mg2+ are). OPLS-AA
+// methanol at 1 fs, its common step, gets a note; at 2 fs a warning; at
+// 3000 K a warning that its harmonic bonds do not describe it.
+TEST_F(ShippedSystems, CheckRunWarnsOnlyWherePhysicsFails)
+{
+    struct Case {
+        std::string name;
+        std::function<testing::AssertionResult(CZepDoc&)> make;
+        const char* finished;
+        const char* says; // nullptr: nothing more
+    };
+    auto crystal = [](const char* file, int repeat) {
+        return [file, repeat](CZepDoc& doc) -> testing::AssertionResult {
+            KesDbMolCrystal cell;
+            if (!velt::building::LoadCrystalFile(kData + "/McrDB/" + file + ".bdl", cell))
+                return testing::AssertionFailure() << "cannot read " << file;
+            doc.SetCellRepeat(repeat, repeat, repeat);
+            if (doc.SetSystemFromCrystal(cell) == 0)
+                return testing::AssertionFailure() << file << " gave no system";
+            AssignAllPotentials(doc);
+            ApplyRulesEverywhere(doc);
+            return Complete(doc);
+        };
+    };
+    auto methanol = [](double timeStep, double temperature) {
+        return [timeStep, temperature](CZepDoc& doc) -> testing::AssertionResult {
+            KesDbMolCrystal sys;
+            if (!FillMoleculeBox(sys, "Methanol", 5, 0.6))
+                return testing::AssertionFailure() << "no methanol";
+            if (doc.SetSystemFromCrystal(sys) == 0)
+                return testing::AssertionFailure() << "the box gave no system";
+            AssignAllPotentials(doc);
+            ApplyRulesEverywhere(doc);
+            doc.SetTimeStep(timeStep);
+            doc.SetTemperature(temperature);
+            return Complete(doc);
+        };
+    };
+    auto polymer = [this](const char* name) {
+        return [this, name](CZepDoc& doc) -> testing::AssertionResult {
+            if (testing::AssertionResult opened = OpenTemplateWithRules(name, doc); !opened)
+                return opened;
+            return Complete(doc);
+        };
+    };
+    const Case cases[] = {
+        {"MgO", crystal("Ionic/MgO", 3), "Check finished with 0 warnings.", nullptr},
+        {"NaCl", crystal("Ionic/NaCl", 3), "Check finished with 0 warnings.", nullptr},
+        {"Ar", crystal("Noble gases/Ar", 4), "Check finished with 0 warnings.", nullptr},
+        {"Deposition",
+         [](CZepDoc& doc) -> testing::AssertionResult {
+             if (!doc.OnOpenDocument((std::string(VELT_SHIPPED_EXAMPLES) + "/Deposition/Deposition.zep").c_str()))
+                 return testing::AssertionFailure() << "the example does not open";
+             return testing::AssertionSuccess();
+         },
+         "Check finished with 0 warnings.", nullptr},
+        {"Polyethylene", polymer("Polyethylene"), "Check finished with 0 warnings", nullptr},
+        {"Polypropylene", polymer("Polypropylene"), "Check finished with 0 warnings", nullptr},
+        {"Polystyrene", polymer("Polystyrene"), "Check finished with 0 warnings", nullptr},
+        {"methanol1fs", methanol(1.0, 298.0), "Check finished with 0 warnings and 1 note.",
+         "Note: the time step, 1 fs, is longer than a tenth of the period of the fastest vibration the run "
+         "integrates: the O-HO bond of molecule kind"},
+        {"methanol2fs", methanol(2.0, 298.0), "Check finished with 1 warning.",
+         "Warning: the time step, 2 fs, is longer than a fifth of the period"},
+        {"methanol3000K", methanol(0.5, 3000.0), "Check finished with 1 warning.",
+         "Warning: the run reaches 3000 K, beyond the 1000 K that models of harmonic bonds are made for"},
+    };
+    for (const Case& c : cases) {
+        CZepDoc doc;
+        ASSERT_TRUE(c.make(doc)) << c.name;
+        std::string msg;
+        ASSERT_TRUE(Check(doc, c.name, msg)) << c.name;
+        EXPECT_NE(msg.find(c.finished), std::string::npos) << c.name << "\n" << msg;
+        if (c.says) {
+            EXPECT_NE(msg.find(c.says), std::string::npos) << c.name << "\n" << msg;
+        }
+    }
 }
 
 // Rock salt by the rules, 216 ions at 1 atm through the engine: the crystal

@@ -124,22 +124,44 @@ std::string Minimisation(const char* what, const RelaxOutcome& outcome, double t
 // same limit.
 constexpr double kMostPressure = 5.0;
 
+// The spool's framed block: its heading line, its lines, a closing rule.
+void WriteFramed(std::ostream& spool, const char* heading, const std::vector<std::string>& lines)
+{
+    WriteSpoolLine(spool, heading);
+    for (const auto& line : lines)
+        WriteSpoolLine(spool, line);
+    WriteSpoolLine(spool, " **************************************************************************");
+}
+
 void WritePressureRefusal(std::ostream& spool, double pressure, double density, double nearRest)
 {
-    WriteSpoolLine(spool, " ******************************** WARNING *********************************");
-    std::string line = "  The relaxed cell stays at ";
-    AppendFixed(line, pressure, 0, 3);
-    line += " GPa, above the ";
-    AppendFixed(line, kMostPressure, 0, 1);
-    line += " GPa molecular matter takes: a density of ";
-    AppendFixed(line, density, 0, 4);
-    WriteSpoolLine(spool, line + " g/cm3 is beyond these chains.");
+    std::vector<std::string> lines(1, "  The relaxed cell stays at ");
+    AppendFixed(lines[0], pressure, 0, 3);
+    lines[0] += " GPa without its velocities' share, above the ";
+    AppendFixed(lines[0], kMostPressure, 0, 1);
+    lines[0] += " GPa molecular matter takes: a density of ";
+    AppendFixed(lines[0], density, 0, 4);
+    lines[0] += " g/cm3 is beyond these chains.";
     if (nearRest > 0) {
-        line = "  The cell would start near rest at a density of about ";
-        AppendFixed(line, nearRest, 0, 2);
-        WriteSpoolLine(spool, line + " g/cm3.");
+        lines.emplace_back("  The cell would start near rest at a density of about ");
+        AppendFixed(lines[1], nearRest, 0, 2);
+        lines[1] += " g/cm3.";
     }
-    WriteSpoolLine(spool, " **************************************************************************");
+    WriteFramed(spool, " ******************************** WARNING *********************************", lines);
+}
+
+// A cell whose velocities alone bring it above what molecular matter
+// takes: the temperature sets that pressure, not the density.
+void WriteHotPressureNote(std::ostream& spool, double pressure, double packing, double temperature)
+{
+    std::string line = "  At ";
+    AppendFixed(line, temperature, 0, 1);
+    line += " K the cell starts an MD run at ";
+    AppendFixed(line, pressure, 0, 3);
+    line += " GPa, of which its packing gives ";
+    AppendFixed(line, packing, 0, 3);
+    WriteFramed(spool, " ********************************** NOTE **********************************",
+                {line + " GPa: the temperature, not the density, sets that pressure."});
 }
 
 void WriteRelaxation(std::ostream& spool, const RelaxationReport& report, const RelaxOutcome& further,
@@ -237,12 +259,17 @@ bool BuildCell(const InputAccinData& input, int cell, const std::string& tmpFold
     WriteRelaxation(spool, report, further, state, input.temperature);
     if (closest.overlaps > 0)
         WriteOverlapWarning(spool, chains, closest);
-    // Relaxed as far as it goes, a cell under gigapascals is packed beyond
-    // its chains' density: an MD run throws its atoms apart.
-    if (const double pressure = state.Pressure(input.temperature); closest.overlaps == 0 && pressure > kMostPressure) {
-        WritePressureRefusal(spool, pressure, input.density, state.DensityNearRest(input.density));
+    // Relaxed as far as it goes, a cell whose packing alone (its pressure
+    // without the velocities' share) stays above gigapascals is packed beyond
+    // its chains' density. The velocities' share is the temperature's doing,
+    // whatever the density: the cell is built, and the spool says so.
+    const double packing = state.Pressure(0.0);
+    if (closest.overlaps == 0 && packing > kMostPressure) {
+        WritePressureRefusal(spool, packing, input.density, state.DensityNearRest(input.density));
         Fail(kCellUnderPressure);
     }
+    if (const double pressure = state.Pressure(input.temperature); pressure > kMostPressure)
+        WriteHotPressureNote(spool, pressure, packing, input.temperature);
     bdl cellFile(chains, input);
     cellFile.WriteBdl(chains, cell, tmpFolder);
     WriteSpoolLine(spool, CellLine(cell, "End  "));

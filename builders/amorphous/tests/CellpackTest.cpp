@@ -798,6 +798,28 @@ TEST(CellpackTest, ChainsThatCannotBeGrownApartAreReported)
         << warning;
 }
 
+// Polyethylene at 0.85 g/cm3 and 10,000 K: the velocities of that
+// temperature alone press at gigapascals, whatever the density; the cell,
+// packed as it should be, is built, and the log says the temperature sets
+// the pressure.
+TEST(CellpackTest, AHotCellIsJudgedByItsPackingAndBuilt)
+{
+    CellWorkspace w(6);
+    w.WriteInput(w.Input("10000 0.85 1 6 12 12 1", "PE 4 " + w.Folder()));
+    EXPECT_EQ(w.Build(), 0);
+    EXPECT_TRUE(std::filesystem::exists(w.Base("job/tmp/acell_a.bdl")));
+    const std::string spool = w.Read("job/spool.txt");
+    std::smatch note;
+    ASSERT_TRUE(std::regex_search(spool, note,
+                                  std::regex(R"(At 10000\.0 K the cell starts an MD run at ([0-9.]+) GPa, of which its )"
+                                             R"(packing gives (-?[0-9.]+) GPa: the temperature, not the density, sets )"
+                                             R"(that pressure\.)")))
+        << spool;
+    EXPECT_GT(std::stod(note[1]), 5.0) << spool;
+    EXPECT_LT(std::stod(note[2]), 5.0) << spool;
+    EXPECT_EQ(spool.find("beyond these chains"), std::string::npos) << spool;
+}
+
 TEST(CellpackTest, ADensityBeyondTheChainsIsRefusedSayingHowFarTheCellCame)
 {
     // Four chains at 1.4 g/cm³: grown apart and relaxed, the cell stays at
@@ -811,7 +833,8 @@ TEST(CellpackTest, ADensityBeyondTheChainsIsRefusedSayingHowFarTheCellCame)
     const std::string spool = w.Read("job/spool.txt");
     std::smatch stays, rest;
     ASSERT_TRUE(std::regex_search(spool, stays,
-                                  std::regex(R"(The relaxed cell stays at ([0-9.]+) GPa, above the 5\.0 GPa molecular )"
+                                  std::regex(R"(The relaxed cell stays at ([0-9.]+) GPa without its velocities' )"
+                                             R"(share, above the 5\.0 GPa molecular )"
                                              R"(matter takes: a density of 1\.4000 g/cm3 is beyond these chains\.)")))
         << spool;
     EXPECT_GT(std::stod(stays[1]), 5.0) << spool;

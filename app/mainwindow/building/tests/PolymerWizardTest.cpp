@@ -229,7 +229,7 @@ TEST_F(PolymerWizardTest, ADensityBeyondTheChainsLeavesTheSystemAndNamesTheDensi
         std::smatch m;
         if (c.message == CNaviCellPolyDlg::IDS_CELL_UNDER_PRESSURE_NEAR_REST) {
             ASSERT_TRUE(std::regex_search(
-                text, m, std::regex(R"(the cell stays at ([0-9.]+) GPa, above 5 GPa[\s\S]*near rest at about ([0-9.]+) g/cm3)")))
+                text, m, std::regex(R"(the cell stays at ([0-9.]+) GPa without its velocities' share, above 5 GPa[\s\S]*near rest at about ([0-9.]+) g/cm3)")))
                 << text;
             EXPECT_GT(std::stod(m[1]), 5.0) << text;
             EXPECT_LT(std::stod(m[2]), 1.0) << text;

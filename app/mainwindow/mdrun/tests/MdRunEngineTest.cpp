@@ -127,8 +127,9 @@ TEST(MdRunEngine, CheckRunNamesTheClosestPairOfASqueezedCellAndPassesASoundOne)
         int warnings;
         const char* line;
     } cases[] = {
-        {"squeezed", true, 2.6, 5,
-         "the closest are atom 2 (H of molecule 1) and atom 6 (H of molecule 2), 0.637 A apart"},
+        {"squeezed", true, 2.6, 2,
+         "the closest are atom 2 (H of molecule 1 of kind 'WAT') and atom 6 (H of molecule 2 of kind 'WAT'), 0.637 A "
+         "apart"},
         {"sound", false, 8.5, 0, nullptr},
     };
     for (const auto& c : cases) {
