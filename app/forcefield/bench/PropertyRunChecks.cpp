@@ -27,7 +27,8 @@
 //          200-ps value, and how many trusted pieces lie within two of
 //          their shown errors of it.
 //   pe:    the shipped polyethylene template (4 chains of 50 carbons),
-//          NVT at 450 K for 40 ps from the template's cell.
+//          NVT at 450 K from the template's cell; evaluated over 40 ps
+//          after 5 ps.
 //   methanol: 125 methanols on a grid at 0.55 g/cm3, NPT at 298 K and
 //          1 atm for 50 ps: the volume shrinks through the whole run.
 //
@@ -335,6 +336,15 @@ int Argon()
     return 0;
 }
 
+// Saves, converts and runs the document as `name`; with
+// VELT_CHECKS_EVALUATE_ONLY, opens the input that an earlier call saved.
+bool SavedAndRun(CZepDoc& doc, const std::string& name)
+{
+    if (std::getenv("VELT_CHECKS_EVALUATE_ONLY"))
+        return doc.OnOpenDocument((g_folder / (name + ".zep")).c_str());
+    return SaveAndConvert(doc, name) && Run(name) == 0;
+}
+
 // Two independent runs of 216 rigid SPC/E waters: 20 ps to settle, then
 // 200 ps to evaluate, stored every 10 fs.
 constexpr int kWaterSettle = 20000, kWaterSteps = 220000, kWaterInterval = 10;
@@ -355,7 +365,7 @@ int Water200(char which)
     else
         Conditions(doc, 1, 1.0, kWaterSteps, kWaterInterval, {0, 10000, 15000, kWaterSteps},
                    {350.0, 350.0, 298.15, 298.15});
-    if (!std::getenv("VELT_CHECKS_EVALUATE_ONLY") && (!SaveAndConvert(doc, name) || Run(name) != 0))
+    if (!SavedAndRun(doc, name))
         return 1;
     const auto in = velt::ff::EvaluationInputsOf(doc);
     std::printf("%d stored steps' centres written\n",
@@ -421,7 +431,8 @@ int WaterPieces()
 }
 
 // The shipped polyethylene template as the template wizard takes it,
-// melted: NVT at 450 K for 40 ps, stored every 20 fs.
+// melted: NVT at 450 K, 5 ps to settle and 40 ps to evaluate, stored every
+// 20 fs.
 int PolyethyleneMelt()
 {
     velt::building::CellTemplate cell;
@@ -435,12 +446,12 @@ int PolyethyleneMelt()
         intra[i] = static_cast<int>(i);
     velt::ff::ApplyPriorityRules(doc, intra, TRUE);
     velt::ff::ApplyPriorityRules(doc, bench::AllInterRows(doc), FALSE);
-    Conditions(doc, 1, 1.0, 40000, 20, {0, 40000}, {450.0, 450.0});
-    if (!std::getenv("VELT_CHECKS_EVALUATE_ONLY") && (!SaveAndConvert(doc, "pe") || Run("pe") != 0))
+    Conditions(doc, 1, 1.0, 45000, 20, {0, 45000}, {450.0, 450.0});
+    if (!SavedAndRun(doc, "pe"))
         return 1;
     const auto in = velt::ff::EvaluationInputsOf(doc);
     WriteCentres(in.simPath, (g_folder / "pe-centres.f64").string());
-    Evaluate("polyethylene melt, 40 ps", in, -1, -1);
+    Evaluate("polyethylene melt, 40 ps after 5 ps", in, 5000, 45000);
     return 0;
 }
 
@@ -461,7 +472,7 @@ int Methanol()
     velt::ff::ApplyPriorityRules(doc, bench::AllInterRows(doc), FALSE);
     doc.SetPressure(1.0);
     Conditions(doc, 3, 1.0, 50000, 10, {0, 50000}, {298.0, 298.0});
-    if (!std::getenv("VELT_CHECKS_EVALUATE_ONLY") && (!SaveAndConvert(doc, "methanol") || Run("methanol") != 0))
+    if (!SavedAndRun(doc, "methanol"))
         return 1;
     const auto in = velt::ff::EvaluationInputsOf(doc);
     WriteStresses(in.simPath, (g_folder / "methanol-stress.txt").string());
