@@ -29,12 +29,15 @@
 //   pe:    the shipped polyethylene template (4 chains of 50 carbons),
 //          NVT at 450 K from the template's cell; evaluated over 40 ps
 //          after 5 ps.
+//   tutorial: the tutorial's argon from a random cell, NPT at 90 K.
 //   methanol: 125 methanols on a grid at 0.55 g/cm3, NPT at 298 K and
 //          1 atm for 50 ps: the volume shrinks through the whole run.
 //
 // Arguments: CASE [FOLDER (a fresh folder under the temporary folder)].
 #include "Dynacore/Dynacore.h"
+#include "VeltBS/Calc.h"
 #include "VeltBuilding/CellTemplate.h"
+#include "VeltBuilding/RandomCell.h"
 #include "VeltDB/KesDbMolCrystal.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDocument/CZepDoc.h"
@@ -480,6 +483,32 @@ int Methanol()
     return 0;
 }
 
+// The tutorial's argon: 256 atoms in a random cell at 1.3 g/cm3 under the
+// shipped NPT 90 K 1 atm conditions (10,000 steps of 5 fs, stored every
+// 100, the cell kept cubic), evaluated over the whole run and from step
+// 2000, as the tutorial says.
+int Tutorial()
+{
+    CZepDoc doc;
+    velt::db::KesDbAtomV ar("Ar  ", velt::base::Vertex3D(0, 0, 0), 39.948, 0.0, 1.88);
+    velt::base::Calc::SeedRandom(17);
+    if (!velt::building::ExecuteRandomCell(doc, {{256, &ar, nullptr}}, 0, 1.3))
+        return 1;
+    velt::ff::ApplyPriorityRules(doc, {0}, FALSE);
+    velt::ff::AssignAllPotentials(doc);
+    doc.SetPressure(1.0);
+    Conditions(doc, 3, 5.0, 10000, 100, {0, 10000}, {90.0, 90.0});
+    int cubic = 1;
+    double unused = 0.0;
+    doc.ExchangeItem(7118, &cubic, &unused, nullptr, FALSE);
+    if (!SavedAndRun(doc, "tutorial"))
+        return 1;
+    const auto in = velt::ff::EvaluationInputsOf(doc);
+    Evaluate("the tutorial's argon, the whole run", in, -1, -1);
+    Evaluate("the tutorial's argon from step 2000", in, 2000, 10000);
+    return 0;
+}
+
 // The shipped rock salt at 1 atm with a free cell, its temperature by
 // stages over `total` steps of 2 fs stored every 10; evaluated from step `from`.
 int HeldSalt(const std::string& name, int total, const std::vector<int>& steps, const std::vector<double>& kelvin,
@@ -529,6 +558,8 @@ int main(int argc, char** argv)
         return PolyethyleneMelt();
     if (what == "methanol")
         return Methanol();
-    std::printf("usage: PropertyRunChecks water|argon|salt|crystal|water200a|water200b|pieces|pe|methanol [FOLDER]\n");
+    if (what == "tutorial")
+        return Tutorial();
+    std::printf("usage: PropertyRunChecks water|argon|salt|crystal|water200a|water200b|pieces|pe|methanol|tutorial [FOLDER]\n");
     return 2;
 }

@@ -1188,6 +1188,36 @@ TEST_F(FitEvaluationTest, OneEquilibriumRuleForVolumeDensityAndCell)
     EXPECT_EQ(s.driftingCellValue, 5);
     EXPECT_EQ(s.density.reason, Reason::none);
     EXPECT_NE(ReasonSentence(s, Property::cell).find("γ drifts"), std::string::npos);
+    EXPECT_NE(ReasonSentence(s, Property::cell).find("has not settled within the steps read"), std::string::npos)
+        << ReasonSentence(s, Property::cell);
+
+    // A volume that falls by 30 % over the first 5 ps of 20 (stored every
+    // 10 fs) and then stays: not in equilibrium, naming the stored step from
+    // which it has settled; from there the values are given.
+    // Its noise is 1 % of it with a memory of 0.3 ps.
+    FitTrajectory fall = shrinking(0.0, 7, 2000, 0.0);
+    Gauss gauss(7);
+    const double memory = std::exp(-1.0 / 30.0);
+    double noise = gauss();
+    for (std::size_t f = 0; f < fall.frames.size(); ++f) {
+        noise = memory * noise + std::sqrt(1.0 - memory * memory) * gauss();
+        fall.frames[f].volume =
+            static_cast<float>(12000.0 * (1.0 + 0.01 * noise + 0.43 * std::exp(-static_cast<double>(f) / 150.0)));
+        const float side = std::cbrt(fall.frames[f].volume);
+        fall.frames[f].cellValues = {side, side, side, 90, 90, 90};
+    }
+    EvaluationInputs in = Inputs(Write(fall, "fall.sim"));
+    const ComputedProperties settling = EvaluateProperties(in, r);
+    EXPECT_EQ(settling.density.reason, Reason::notInEquilibrium);
+    EXPECT_GE(settling.volumeSettledFrom, 30000);
+    EXPECT_LE(settling.volumeSettledFrom, 100000);
+    const std::string named = ReasonSentence(settling, Property::density);
+    EXPECT_NE(named.find("It has settled from stored step " + std::to_string(settling.volumeSettledFrom) + " on"),
+              std::string::npos)
+        << named;
+    in.fromStep = settling.volumeSettledFrom;
+    const ComputedProperties settled = EvaluateProperties(in, r);
+    EXPECT_EQ(settled.density.reason, Reason::none) << PropertyNotes(settled);
 
     // Stationary runs of 5 to 10 of the volume's correlation times.
     int drifting = 0;
