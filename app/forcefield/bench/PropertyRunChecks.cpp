@@ -251,16 +251,34 @@ void Conditions(CZepDoc& doc, int ensemble, double dt, int total, int interval, 
     doc.SetTempStages(static_cast<int>(steps.size()), steps.data(), kelvin.data());
 }
 
-int Water()
+// 216 rigid SPC/E waters in a cube of 18.63 Å, given their potentials by
+// the shipped rules.
+void SpceWater(CZepDoc& doc)
 {
     KesDbMolCrystal sys;
     doc_test::FillSpceWaterBox(sys, 6, 18.63);
-    CZepDoc doc;
     doc.SetSystemFromCrystal(sys);
     velt::ff::AssignAllPotentials(doc);
     velt::ff::ApplyPriorityRules(doc, {0}, TRUE);
     velt::ff::ApplyPriorityRules(doc, {0}, FALSE);
     velt::ff::SetIntraSettings(doc, 0, 2, 100.0, 100.0, 1); // rigid, as the library states
+}
+
+// Every row of both pages given its potentials by the shipped rules.
+void ByTheRules(CZepDoc& doc)
+{
+    velt::ff::AssignAllPotentials(doc);
+    std::vector<int> intra(static_cast<std::size_t>(doc.m_intraCount));
+    for (std::size_t i = 0; i < intra.size(); ++i)
+        intra[i] = static_cast<int>(i);
+    velt::ff::ApplyPriorityRules(doc, intra, TRUE);
+    velt::ff::ApplyPriorityRules(doc, bench::AllInterRows(doc), FALSE);
+}
+
+int Water()
+{
+    CZepDoc doc;
+    SpceWater(doc);
     // The shipped condition template "NVT 298 K", run 120 ps stored every 6 fs.
     doc.SetEnsemble(1);
     doc.SetTemperature(298.15);
@@ -355,14 +373,8 @@ constexpr int kWaterSettle = 20000, kWaterSteps = 220000, kWaterInterval = 10;
 int Water200(char which)
 {
     const std::string name = std::string("water200") + which;
-    KesDbMolCrystal sys;
-    doc_test::FillSpceWaterBox(sys, 6, 18.63);
     CZepDoc doc;
-    doc.SetSystemFromCrystal(sys);
-    velt::ff::AssignAllPotentials(doc);
-    velt::ff::ApplyPriorityRules(doc, {0}, TRUE);
-    velt::ff::ApplyPriorityRules(doc, {0}, FALSE);
-    velt::ff::SetIntraSettings(doc, 0, 2, 100.0, 100.0, 1); // rigid, as the library states
+    SpceWater(doc);
     if (which == 'a')
         Conditions(doc, 1, 1.0, kWaterSteps, kWaterInterval, {0, kWaterSteps}, {298.15, 298.15});
     else
@@ -443,12 +455,7 @@ int PolyethyleneMelt()
     if (!cell.Open((std::string(VELT_SHIPPED_POTLIB) + "/../Template/Polymers/Polyethylene.bdl").c_str()) ||
         !cell.Execute(doc, {}, 1, 1, 1))
         return 1;
-    velt::ff::AssignAllPotentials(doc);
-    std::vector<int> intra(static_cast<std::size_t>(doc.m_intraCount));
-    for (std::size_t i = 0; i < intra.size(); ++i)
-        intra[i] = static_cast<int>(i);
-    velt::ff::ApplyPriorityRules(doc, intra, TRUE);
-    velt::ff::ApplyPriorityRules(doc, bench::AllInterRows(doc), FALSE);
+    ByTheRules(doc);
     Conditions(doc, 1, 1.0, 45000, 20, {0, 45000}, {450.0, 450.0});
     if (!SavedAndRun(doc, "pe"))
         return 1;
@@ -467,12 +474,7 @@ int Methanol()
         return 1;
     CZepDoc doc;
     doc.SetSystemFromCrystal(sys);
-    velt::ff::AssignAllPotentials(doc);
-    std::vector<int> intra(static_cast<std::size_t>(doc.m_intraCount));
-    for (std::size_t i = 0; i < intra.size(); ++i)
-        intra[i] = static_cast<int>(i);
-    velt::ff::ApplyPriorityRules(doc, intra, TRUE);
-    velt::ff::ApplyPriorityRules(doc, bench::AllInterRows(doc), FALSE);
+    ByTheRules(doc);
     doc.SetPressure(1.0);
     Conditions(doc, 3, 1.0, 50000, 10, {0, 50000}, {298.0, 298.0});
     if (!SavedAndRun(doc, "methanol"))

@@ -38,7 +38,9 @@ struct Settling {
     // The noise level comes from overlapping batches of 1/kBatches of the
     // series.
     static constexpr std::size_t kBatches = 10;
-    // A stationary series is called drifting in this share of runs (two-sided).
+    // The trend's Student t is taken at this two-sided share: a stationary
+    // series is called drifting in about twice as many runs, the noise
+    // level's own error counted.
     static constexpr double kFalseAlarms = 0.01;
     // Residuals show their noise level when their variance of a mean from
     // batches of 1/kBatches of them is at most this many times that from
