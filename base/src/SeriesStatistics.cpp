@@ -109,7 +109,7 @@ bool NoiseEstablished(const std::vector<double>& residual)
         return static_cast<double>(residual.size()) >= 5.0 * Inefficiency(residual);
     const double floor = VarianceOf(residual);
     return std::max(LongRunVariance(residual.data(), residual.size(), batch), floor) <=
-           Settling::kNoiseGrowth * std::max(LongRunVariance(residual.data(), residual.size(), batch / 4), floor);
+        Settling::kNoiseGrowth * std::max(LongRunVariance(residual.data(), residual.size(), batch / 4), floor);
 }
 
 // The two-sided Student t of kFalseAlarms at `dof` degrees of freedom
@@ -120,8 +120,8 @@ double StudentQuantile(double dof)
     static_assert(Settling::kFalseAlarms == 0.01);
     const double z2 = z * z, z3 = z2 * z, z5 = z3 * z2, z7 = z5 * z2, z9 = z7 * z2;
     return z + (z3 + z) / (4.0 * dof) + (5.0 * z5 + 16.0 * z3 + 3.0 * z) / (96.0 * dof * dof) +
-           (3.0 * z7 + 19.0 * z5 + 17.0 * z3 - 15.0 * z) / (384.0 * dof * dof * dof) +
-           (79.0 * z9 + 776.0 * z7 + 1482.0 * z5 - 1920.0 * z3 - 945.0 * z) / (92160.0 * dof * dof * dof * dof);
+        (3.0 * z7 + 19.0 * z5 + 17.0 * z3 - 15.0 * z) / (384.0 * dof * dof * dof) +
+        (79.0 * z9 + 776.0 * z7 + 1482.0 * z5 - 1920.0 * z3 - 945.0 * z) / (92160.0 * dof * dof * dof * dof);
 }
 
 } // namespace

@@ -30,7 +30,7 @@ std::vector<double> Series(std::size_t n, double time, double settle, std::uint6
     double v = gauss(bits);
     for (std::size_t i = 0; i < n; ++i) {
         x[i] = v + settle * std::exp(-static_cast<double>(i) / (relax * static_cast<double>(n))) +
-               drift * static_cast<double>(i) / static_cast<double>(n);
+            drift * static_cast<double>(i) / static_cast<double>(n);
         v = memory * v + kick * gauss(bits);
     }
     return x;
@@ -155,7 +155,8 @@ TEST(SeriesStatistics, SettlingFindsASteadyTrendAgainstItsOwnError)
     for (const Drift& d : {Drift {1.0, 0.25}, Drift {2.0, 0.8}, Drift {3.0, 0.9}}) {
         int found = 0, tooShort = 0;
         for (int seed = 1; seed <= seeds; ++seed) {
-            const std::vector<double> x = Series(1000, 10.0, 0.0, static_cast<std::uint64_t>(7000 + seed), 0.15, d.spreads);
+            const std::vector<double> x =
+                Series(1000, 10.0, 0.0, static_cast<std::uint64_t>(7000 + seed), 0.15, d.spreads);
             const Settling::Verdict v = JudgeSettling(x.data(), x.size()).verdict;
             found += v == Settling::Verdict::drifts;
             tooShort += v == Settling::Verdict::tooShortToJudge;
@@ -187,8 +188,9 @@ TEST(SeriesStatistics, SettlingOfFewValuesAndOfAFallThenStay)
         const std::size_t from = FirstSettledStart(v.data(), v.size());
         // After 5 ps (500 values) the start is 1.6 spreads off and fading.
         // Not before 3 ps, where the volume still lies six spreads above its rest.
-        if (from < v.size())
+        if (from < v.size()) {
             EXPECT_GE(from, 300u) << "seed " << seed;
+        }
         named += from < v.size();
     }
     EXPECT_EQ(drifts, seeds);

@@ -562,6 +562,7 @@ int main(int argc, char** argv)
         return Methanol();
     if (what == "tutorial")
         return Tutorial();
-    std::printf("usage: PropertyRunChecks water|argon|salt|crystal|water200a|water200b|pieces|pe|methanol|tutorial [FOLDER]\n");
+    std::printf(
+        "usage: PropertyRunChecks water|argon|salt|crystal|water200a|water200b|pieces|pe|methanol|tutorial [FOLDER]\n");
     return 2;
 }

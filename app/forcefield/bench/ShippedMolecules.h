@@ -15,8 +15,8 @@ namespace bench {
 inline bool FillMoleculeBox(velt::db::KesDbMolCrystal& sys, const std::string& title, int n, double density)
 {
     velt::db::KesDbMolecule m("");
-    if (!velt::building::LoadComponentMolecule(std::string(VELT_SHIPPED_POTLIB) + "/../MolDB/" + title + ".mol",
-                                               title, m))
+    if (!velt::building::LoadComponentMolecule(std::string(VELT_SHIPPED_POTLIB) + "/../MolDB/" + title + ".mol", title,
+                                               m))
         return false;
     m.AtZero();
     const double edge = std::cbrt(n * n * n * m.GetMass() / 0.60221408 / density);

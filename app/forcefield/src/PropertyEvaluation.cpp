@@ -140,7 +140,7 @@ StoredSteps StepsHeld(const EvaluationInputs& in, const TrajectoryReader& r)
     if (s.joined) {
         if (ask > in.runSteps)
             throw PropertyRequestError(in.simPath + ": the MD conditions ask for the steps from " + StepText(ask) +
-                                          " of a run of " + std::to_string(in.runSteps) + " steps.");
+                                       " of a run of " + std::to_string(in.runSteps) + " steps.");
         // The run's last planned stored step is the file's: its step 0 lies
         // `offset` steps into the joined trajectory.
         const std::int64_t offset = s.plannedLast - (ask + (in.runSteps - ask) / in.interval * in.interval);
@@ -173,8 +173,8 @@ StepWindow WindowOf(const EvaluationInputs& in, const StoredSteps& s, int joined
         if (asked % s.interval != 0 || s.ownFirst < s.first || s.ownFirst > s.last ||
             (s.ownFirst - s.first) % s.interval)
             throw PropertyRequestError(in.simPath + ": " + wanted + held +
-                                          " Set the first output step and the output interval of the run that "
-                                          "wrote it.");
+                                       " Set the first output step and the output interval of the run that "
+                                       "wrote it.");
         w.first = s.ownFirst;
         w.last = s.last;
     } else {
@@ -183,18 +183,17 @@ StepWindow WindowOf(const EvaluationInputs& in, const StoredSteps& s, int joined
         w.first = s.first + (from - s.first + s.interval - 1) / s.interval * s.interval;
         w.last = s.first + (to - s.first) / s.interval * s.interval;
         if (w.first > w.last)
-            throw PropertyRequestError(in.simPath + ": no stored step lies between the steps " +
-                                          StepText(in.fromStep) + " and " + StepText(in.toStep) + "; " + held);
+            throw PropertyRequestError(in.simPath + ": no stored step lies between the steps " + StepText(in.fromStep) +
+                                       " and " + StepText(in.toStep) + "; " + held);
         // Steps of the runs this input continues count only where those
         // ran in the same ensemble.
         if (s.joined && w.first < s.ownStart && joinedEnsemble != in.ensemble && joinedEnsemble >= 1 &&
             joinedEnsemble <= 4 && in.ensemble >= 1) {
             const char* const names[] = {"", "NVE", "NVT", "NPH", "NPT"};
-            throw PropertyRequestError(
-                in.simPath + ": the stored steps before step " + StepText(s.ownStart) +
-                " belong to the runs this MD input continues, which ran " + names[joinedEnsemble] +
-                "; this input's run is " + names[in.ensemble] + ". Evaluate from step " + StepText(s.ownStart) +
-                " on.");
+            throw PropertyRequestError(in.simPath + ": the stored steps before step " + StepText(s.ownStart) +
+                                       " belong to the runs this MD input continues, which ran " +
+                                       names[joinedEnsemble] + "; this input's run is " + names[in.ensemble] +
+                                       ". Evaluate from step " + StepText(s.ownStart) + " on.");
         }
     }
     w.skip = (w.first - s.first) / s.interval;
@@ -305,7 +304,7 @@ ComputedProperties EvaluateProperties(const EvaluationInputs& in, const Property
     const PropertySwitches& on = request.on;
     if (in.interval <= 0)
         throw PropertyRequestError(in.simPath + ": the output interval " + std::to_string(in.interval) +
-                                      " is not positive.");
+                                   " is not positive.");
     const std::unique_ptr<TrajectoryReader> reader = OpenTrajectory(in);
     TrajectoryReader& r = *reader;
     ComputedProperties c;
@@ -335,8 +334,7 @@ ComputedProperties EvaluateProperties(const EvaluationInputs& in, const Property
         : layout.firstValue.back() + layout.AtomsPerMolecule(r, kinds - 1);
     if (on.dielectric && in.charges.size() < perMolecule)
         throw PropertyRequestError(in.simPath + ": the trajectory's molecules hold " + std::to_string(perMolecule) +
-                                      " atoms, the MD input's molecule types " + std::to_string(in.charges.size()) +
-                                      ".");
+                                   " atoms, the MD input's molecule types " + std::to_string(in.charges.size()) + ".");
 
     // One accumulator per quantity asked for; the volume's serves several.
     const auto n = static_cast<std::size_t>(window.count);

@@ -498,12 +498,14 @@ TEST_F(FitEvaluationTest, SelfDiffusionErrorCountsStretchesOfTheRunAsWellAsGroup
 // their coefficient not in equilibrium.
 TEST_F(FitEvaluationTest, SelfDiffusionOnlyWhereTheMoleculesDiffuseAtOneState)
 {
-    const ComputedProperties caged = EvaluateProperties(Inputs(Write(Movers(400, 64, Motion {0.0, 0.0, 0.5, 0.6}, 3))), Diffusion());
+    const ComputedProperties caged =
+        EvaluateProperties(Inputs(Write(Movers(400, 64, Motion {0.0, 0.0, 0.5, 0.6}, 3))), Diffusion());
     EXPECT_EQ(caged.selfDiffusion[0].reason, Reason::notDiffusive) << PropertyNotes(caged);
     EXPECT_NEAR(caged.diffusionFits[0].exponent, 0.6, 0.1);
     const std::string sentence = ReasonSentence(caged, Property::selfDiffusion, 0);
     EXPECT_NE(sentence.find("not yet diffusive"), std::string::npos) << sentence;
-    EXPECT_NE(sentence.find("grows as t^" + SentenceNumber(caged.diffusionFits[0].exponent, 2) + " over the lags fitted (2.5 to 5 ps)"),
+    EXPECT_NE(sentence.find("grows as t^" + SentenceNumber(caged.diffusionFits[0].exponent, 2) +
+                            " over the lags fitted (2.5 to 5 ps)"),
               std::string::npos)
         << sentence;
     const ComputedProperties walking =
@@ -516,8 +518,8 @@ TEST_F(FitEvaluationTest, SelfDiffusionOnlyWhereTheMoleculesDiffuseAtOneState)
     double gap = 0.0;
     const int runs = 12;
     for (int seed = 1; seed <= runs; ++seed) {
-        const ComputedProperties c =
-            EvaluateProperties(Inputs(Write(Movers(400, 64, Motion {0.6, 0.0, 0.6, 0.5}, 60 + seed), "halves.sim")), Diffusion());
+        const ComputedProperties c = EvaluateProperties(
+            Inputs(Write(Movers(400, 64, Motion {0.6, 0.0, 0.6, 0.5}, 60 + seed), "halves.sim")), Diffusion());
         const Estimate& d = c.selfDiffusion[0];
         gap += (0.5 * (d.halves.first + d.halves.second) / d.value - 1.0) / runs;
     }

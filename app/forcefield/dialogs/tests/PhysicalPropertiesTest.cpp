@@ -267,7 +267,8 @@ TEST_F(PhysicalPropertiesTest, EvaluatesAStoppedRunAndTheChosenStepsWithoutEditi
     ASSERT_FALSE(boxes.Shown().empty());
     const CString refusal = boxes.Shown()[0].text;
     EXPECT_EQ(refusal.Find("cannot be read"), -1) << refusal.GetString();
-    EXPECT_NE(refusal.Find("reads, but its physical properties cannot be computed as asked"), -1) << refusal.GetString();
+    EXPECT_NE(refusal.Find("reads, but its physical properties cannot be computed as asked"), -1)
+        << refusal.GetString();
     EXPECT_NE(refusal.Find("no stored step lies between the steps 1010 and 1050"), -1) << refusal.GetString();
     dlg->DestroyWindow();
 }

@@ -42,8 +42,7 @@ public:
     // The trajectory cannot be opened or read; it is not of the current
     // bulk layout; the result cannot be used; it reads, but cannot be
     // evaluated as asked (the steps chosen, the input's conditions or types).
-    static constexpr UINT kMsgCannotRead = 700, kMsgWrongLayout = 701, kMsgUnusable = 702,
-                          kMsgCannotEvaluate = 8204;
+    static constexpr UINT kMsgCannotRead = 700, kMsgWrongLayout = 701, kMsgUnusable = 702, kMsgCannotEvaluate = 8204;
     // A value's box when the run cannot give it; the notes say why.
     static constexpr UINT kStrNotAvailable = ff::kStrNotAvailable, kStrNotInEquilibrium = ff::kStrNotInEquilibrium;
     // Why a trajectory of another layout cannot be evaluated (message 701).
