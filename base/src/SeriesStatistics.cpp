@@ -183,7 +183,9 @@ Settling JudgeSettling(const double* x, std::size_t n)
     std::vector<double> later;
     LineResiduals(x + half, n - half, later);
     const std::size_t m = later.size(), batch = std::max<std::size_t>(1, m / Settling::kBatches);
-    const double noise = std::max(LongRunVarianceAboutLine(later.data(), m, batch), VarianceOf(later));
+    // (Taken as at least half the values' own variance: a series that swings
+    // to and fro has a variance of a mean near 0, but no steadier trend.)
+    const double noise = std::max(LongRunVarianceAboutLine(later.data(), m, batch), 0.5 * VarianceOf(later));
     const double sxx = span * (span + 1.0) * (span + 2.0) / 12.0;
     s.trendError = std::sqrt(noise / sxx) * span;
 

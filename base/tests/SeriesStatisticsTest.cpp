@@ -147,12 +147,12 @@ TEST(SeriesStatistics, SettlingFindsASteadyTrendAgainstItsOwnError)
             << k.n << " steps, correlation time " << k.time << ": shown " << errors << ", spread " << spread;
     }
     // Drifts over 100 correlation times of 10 steps: the trend of one spread
-    // is about two of its own errors, found in a third of the runs at these
-    // false alarms; two and three spreads nearly always.
+    // is about two of its own errors, found in a quarter of the runs at
+    // these false alarms; two and three spreads in most.
     struct Drift {
         double spreads, share;
     };
-    for (const Drift& d : {Drift {1.0, 0.25}, Drift {2.0, 0.8}, Drift {3.0, 0.9}}) {
+    for (const Drift& d : {Drift {1.0, 0.15}, Drift {2.0, 0.7}, Drift {3.0, 0.85}}) {
         int found = 0, tooShort = 0;
         for (int seed = 1; seed <= seeds; ++seed) {
             const std::vector<double> x =

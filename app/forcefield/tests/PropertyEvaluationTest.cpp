@@ -758,6 +758,19 @@ TEST_F(FitEvaluationTest, TooFewStepsForAnyFluctuation)
         for (const char* never : {"not a number", "nan", "inf", "unknown"})
             EXPECT_EQ(notes.find(never), std::string::npos) << frames << " steps: " << notes;
     }
+    // Five stored steps whose halves (12068 and 12164 Å³) lie apart by less
+    // than the volume's spread, the later three on a line that leaves them
+    // no noise: too few to judge, never a drift.
+    FitTrajectory five = SteadyWater(5);
+    const float volumes[] = {12260.0f, 11876.0f, 12150.0f, 12164.0f, 12178.0f};
+    for (std::size_t f = 0; f < 5; ++f)
+        five.frames[f].volume = volumes[f];
+    const ComputedProperties c = EvaluateProperties(Inputs(Write(five, "five.sim")), Only(&PropertySwitches::density));
+    EXPECT_EQ(c.density.reason, Reason::tooShortToJudge);
+    EXPECT_NE(ReasonSentence(c, Property::density).find("only 5 stored steps are read, too few to judge whether the "
+                                                        "volume has settled (that takes at least 20)"),
+              std::string::npos)
+        << ReasonSentence(c, Property::density);
 }
 
 TEST_F(FitEvaluationTest, ResultCheckTable)
