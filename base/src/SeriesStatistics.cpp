@@ -27,21 +27,101 @@ double Inefficiency(const std::vector<double>& deviation)
     return std::max(g, 1.0);
 }
 
-// Half the mean square difference of neighbouring blocks of m values,
-// over every start (the overlapping Allan variance).
-double AllanVariance(const double* x, std::size_t n, std::size_t m)
+// The variance of the mean of x[0..n) times n (σ²·g), from the means of
+// its overlapping batches of m values: m·n/(n − m) times their mean square
+// deviation from the whole mean.
+double LongRunVariance(const double* x, std::size_t n, std::size_t m)
 {
     std::vector<double> sum(n + 1, 0.0);
     for (std::size_t i = 0; i < n; ++i)
         sum[i + 1] = sum[i] + x[i];
-    double total = 0.0;
-    std::size_t count = 0;
-    for (std::size_t j = 0; j + 2 * m <= n; ++j) {
-        const double d = (sum[j + 2 * m] - 2.0 * sum[j + m] + sum[j]) / static_cast<double>(m);
-        total += d * d;
-        ++count;
+    const double mean = sum[n] / static_cast<double>(n);
+    double square = 0.0;
+    for (std::size_t j = 0; j + m <= n; ++j) {
+        const double d = (sum[j + m] - sum[j]) / static_cast<double>(m) - mean;
+        square += d * d;
     }
-    return count ? total / (2.0 * static_cast<double>(count)) : std::numeric_limits<double>::quiet_NaN();
+    const double batches = static_cast<double>(n - m + 1), md = static_cast<double>(m);
+    return md * static_cast<double>(n) / static_cast<double>(n - m) * square / batches;
+}
+
+// The same of residuals about a least-squares line, corrected for what the
+// line takes from their slow part: divided by its expectation for white
+// noise of unit variance, and taken where it would stop growing with the
+// batch length, (4 V(m) − V(m/4))/3, its bias falling as 1/m (never below
+// V(m): a series that swings keeps its long-batch value).
+double LongRunVarianceAboutLine(const double* r, std::size_t n, std::size_t m)
+{
+    auto corrected = [&](std::size_t b) {
+        const double nd = static_cast<double>(n), bd = static_cast<double>(b);
+        const double centre = 0.5 * (nd - 1.0), suu = nd * (nd * nd - 1.0) / 12.0;
+        double white = 0.0;
+        for (std::size_t j = 0; j + b <= n; ++j) {
+            const double u = static_cast<double>(j) + 0.5 * (bd - 1.0) - centre;
+            white += 1.0 / bd - 1.0 / nd - u * u / suu;
+        }
+        white *= bd * nd / ((nd - bd + 1.0) * (nd - bd));
+        return LongRunVariance(r, n, b) / white;
+    };
+    const double v = corrected(m);
+    return m >= 4 ? std::max(v, (4.0 * v - corrected(m / 4)) / 3.0) : v;
+}
+
+// The values of x[0..n) less their least-squares line; the line's slope.
+double LineResiduals(const double* x, std::size_t n, std::vector<double>& residual)
+{
+    const double centre = 0.5 * static_cast<double>(n - 1);
+    double mean = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+        mean += x[i];
+    mean /= static_cast<double>(n);
+    double sxy = 0.0, sxx = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double u = static_cast<double>(i) - centre;
+        sxy += u * (x[i] - mean);
+        sxx += u * u;
+    }
+    const double slope = sxx > 0.0 ? sxy / sxx : 0.0;
+    residual.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        residual[i] = x[i] - mean - slope * (static_cast<double>(i) - centre);
+    return slope;
+}
+
+// The variance of residuals, per value.
+double VarianceOf(const std::vector<double>& residual)
+{
+    double square = 0.0;
+    for (double r : residual)
+        square += r * r;
+    return square / static_cast<double>(residual.size());
+}
+
+// Whether residuals about a line show their noise level: their variance
+// of a mean has stopped growing with the batch length (a series that spans
+// few of its correlation times, or a curve left in them, keeps growing).
+// Either is taken as at least the values' own variance, g ≥ 1, as for the
+// error of a mean: a series that swings to and fro has no smaller noise.
+bool NoiseEstablished(const std::vector<double>& residual)
+{
+    const std::size_t batch = residual.size() / Settling::kBatches;
+    if (batch < 4) // too few values for batches: the correlation must be short against them
+        return static_cast<double>(residual.size()) >= 5.0 * Inefficiency(residual);
+    const double floor = VarianceOf(residual);
+    return std::max(LongRunVariance(residual.data(), residual.size(), batch), floor) <=
+        Settling::kNoiseGrowth * std::max(LongRunVariance(residual.data(), residual.size(), batch / 4), floor);
+}
+
+// The two-sided Student t of kFalseAlarms at `dof` degrees of freedom
+// (Cornish-Fisher from the normal quantile; within 1e-4 from 8 on).
+double StudentQuantile(double dof)
+{
+    constexpr double z = 2.5758293035489004; // normal, 1 − kFalseAlarms/2
+    static_assert(Settling::kFalseAlarms == 0.01);
+    const double z2 = z * z, z3 = z2 * z, z5 = z3 * z2, z7 = z5 * z2, z9 = z7 * z2;
+    return z + (z3 + z) / (4.0 * dof) + (5.0 * z5 + 16.0 * z3 + 3.0 * z) / (96.0 * dof * dof) +
+        (3.0 * z7 + 19.0 * z5 + 17.0 * z3 - 15.0 * z) / (384.0 * dof * dof * dof) +
+        (79.0 * z9 + 776.0 * z7 + 1482.0 * z5 - 1920.0 * z3 - 945.0 * z) / (92160.0 * dof * dof * dof * dof);
 }
 
 } // namespace
@@ -87,62 +167,44 @@ Settling JudgeSettling(const double* x, std::size_t n)
         s.verdict = Settling::Verdict::settled;
         return s;
     }
-    if (n < 4)
-        return s;
-    const double drift = s.secondHalf - s.firstHalf;
-    const double halves = 1.0 / static_cast<double>(half) + 1.0 / static_cast<double>(n - half);
-
-    // The later half's fluctuations about its own straight line: a settling
-    // start in the first half is not counted as noise, nor a drift within
-    // the later half.
-    const std::size_t laterCount = n - half;
-    const double* later = x + half;
-    std::vector<double> residual(laterCount);
-    double laterSquare = 0.0;
-    {
-        const double centre = 0.5 * static_cast<double>(laterCount - 1);
-        double sxy = 0.0, sxx = 0.0;
-        for (std::size_t i = 0; i < laterCount; ++i) {
-            sxy += (static_cast<double>(i) - centre) * (later[i] - s.secondHalf);
-            sxx += (static_cast<double>(i) - centre) * (static_cast<double>(i) - centre);
-        }
-        const double slope = sxx > 0.0 ? sxy / sxx : 0.0;
-        for (std::size_t i = 0; i < laterCount; ++i) {
-            residual[i] = later[i] - s.secondHalf - slope * (static_cast<double>(i) - centre);
-            laterSquare += residual[i] * residual[i];
-        }
-    }
-    const double laterVariance = laterSquare / static_cast<double>(laterCount);
-    const double apparent = drift == 0.0 ? 0.0 : drift / std::sqrt(laterVariance * Inefficiency(residual) * halves);
-    const bool seemsToDrift = !(std::fabs(apparent) <= Settling::kDriftErrors);
-
-    // A drift many times the later half's spread needs no noise level.
-    const double laterSpread = std::sqrt(laterVariance);
-    if (seemsToDrift && std::fabs(drift) > Settling::kLargeDrift * laterSpread) {
-        s.verdict = Settling::Verdict::drifts;
+    if (n < Settling::kLeastSteps) {
+        s.fewValues = true;
         return s;
     }
 
-    // The later half's noise level: the Allan variance at the longest
-    // blocks it holds kLeastBlocks of falls well below that at a quarter of
-    // their length only once the blocks are longer than its correlation;
-    // there it gives the variance of a mean, 2·A(m)·m/count.
-    std::size_t block = 1;
-    while (laterCount / (2 * block) >= Settling::kLeastBlocks)
-        block *= 2;
-    // Too few values for blocks of two: nothing can be judged.
-    if (block < 2)
+    std::vector<double> residual;
+    const double slope = LineResiduals(x, n, residual);
+    const double span = static_cast<double>(n - 1);
+    s.trend = slope * span;
+
+    // The slope's error: the variance of a mean of the later half about its
+    // own line, the part that has settled if any has (a settling start is no
+    // noise), over Σ(i − ī)².
+    std::vector<double> later;
+    LineResiduals(x + half, n - half, later);
+    const std::size_t m = later.size(), batch = std::max<std::size_t>(1, m / Settling::kBatches);
+    // (Taken as at least half the values' own variance: a series that swings
+    // to and fro has a variance of a mean near 0, but no steadier trend.)
+    const double noise = std::max(LongRunVarianceAboutLine(later.data(), m, batch), 0.5 * VarianceOf(later));
+    const double sxx = span * (span + 1.0) * (span + 2.0) / 12.0;
+    s.trendError = std::sqrt(noise / sxx) * span;
+
+    // That noise must be established, and no curve be left about the line.
+    if (!NoiseEstablished(later) || !NoiseEstablished(residual)) {
+        double square = 0.0;
+        for (std::size_t i = half; i < n; ++i)
+            square += (x[i] - s.secondHalf) * (x[i] - s.secondHalf);
+        const double spread = std::sqrt(square / static_cast<double>(n - half));
+        if (std::fabs(s.trend) > Settling::kLargeDrift * spread)
+            s.verdict = Settling::Verdict::drifts;
         return s;
-    {
-        const double longer = AllanVariance(later, laterCount, block);
-        const double shorter = AllanVariance(later, laterCount, std::max<std::size_t>(1, block / 4));
-        if (longer <= 0.8 * shorter) {
-            const double t = drift / std::sqrt(2.0 * static_cast<double>(block) * longer * halves);
-            s.verdict = std::fabs(t) > Settling::kDriftErrors ? Settling::Verdict::drifts : Settling::Verdict::settled;
-            return s;
-        }
     }
-    s.verdict = seemsToDrift ? Settling::Verdict::tooShortToJudge : Settling::Verdict::settled;
+
+    // Overlapping batch means have about 1.5 (n/m − 1) degrees of freedom.
+    const double dof = batch > 1 ? 1.5 * (static_cast<double>(m) / static_cast<double>(batch) - 1.0) - 1.0
+                                 : static_cast<double>(m - 2);
+    const bool drifts = !(std::fabs(s.trend) <= StudentQuantile(dof) * s.trendError);
+    s.verdict = drifts ? Settling::Verdict::drifts : Settling::Verdict::settled;
     return s;
 }
 

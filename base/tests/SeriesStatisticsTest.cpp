@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+using velt::base::FirstSettledStart;
 using velt::base::JudgeSettling;
 using velt::base::MeanWithError;
 using velt::base::Settling;
@@ -17,8 +18,10 @@ namespace {
 
 // A stationary first-order autoregressive series of unit spread and mean
 // 0 whose correlation falls by e over `time` steps, plus `settle` times
-// e^(−i / (relax·n)): a start that relaxes within the first part of the run.
-std::vector<double> Series(std::size_t n, double time, double settle, std::uint64_t seed, double relax = 0.15)
+// e^(−i / (relax·n)): a start that relaxes within the first part of the run;
+// plus a steady drift of `drift` spreads over the whole run.
+std::vector<double> Series(std::size_t n, double time, double settle, std::uint64_t seed, double relax = 0.15,
+                           double drift = 0.0)
 {
     std::mt19937_64 bits(seed);
     std::normal_distribution<double> gauss;
@@ -26,7 +29,8 @@ std::vector<double> Series(std::size_t n, double time, double settle, std::uint6
     std::vector<double> x(n);
     double v = gauss(bits);
     for (std::size_t i = 0; i < n; ++i) {
-        x[i] = v + settle * std::exp(-static_cast<double>(i) / (relax * static_cast<double>(n)));
+        x[i] = v + settle * std::exp(-static_cast<double>(i) / (relax * static_cast<double>(n))) +
+            drift * static_cast<double>(i) / static_cast<double>(n);
         v = memory * v + kick * gauss(bits);
     }
     return x;
@@ -110,4 +114,85 @@ TEST(SeriesStatistics, SettlingOfTinyAndConstantSeries)
     for (std::size_t i = 50; i < 100; ++i)
         step[i] = 8.0;
     EXPECT_EQ(JudgeSettling(step.data(), step.size()).verdict, Settling::Verdict::drifts);
+}
+
+// A steady trend of any size is found once the run spans enough of its
+// correlation times, against a noise level that is the variance of a mean:
+// over many seeds the trend's shown error is its true spread, stationary
+// series (white and correlated, 50 to 500 correlation times) are called
+// drifting in under 5 %, and drifts of two and three spreads over 100
+// correlation times are found, seldom taken as too short to judge.
+TEST(SeriesStatistics, SettlingFindsASteadyTrendAgainstItsOwnError)
+{
+    const int seeds = 200;
+    struct Stationary {
+        std::size_t n;
+        double time;
+    };
+    for (const Stationary& k : {Stationary {400, 0.0}, Stationary {2000, 0.0}, Stationary {1000, 2.0},
+                                Stationary {1000, 10.0}, Stationary {4000, 20.0}}) {
+        int drifting = 0;
+        double sum = 0.0, square = 0.0, errors = 0.0;
+        for (int seed = 1; seed <= seeds; ++seed) {
+            const std::vector<double> x = Series(k.n, k.time, 0.0, static_cast<std::uint64_t>(5000 + seed));
+            const Settling s = JudgeSettling(x.data(), x.size());
+            drifting += s.verdict == Settling::Verdict::drifts;
+            sum += s.trend;
+            square += s.trend * s.trend;
+            errors += s.trendError / seeds;
+        }
+        const double spread = std::sqrt(square / seeds - (sum / seeds) * (sum / seeds));
+        EXPECT_LT(drifting, 0.05 * seeds) << k.n << " steps, correlation time " << k.time;
+        EXPECT_NEAR(errors / spread, 1.0, 0.15)
+            << k.n << " steps, correlation time " << k.time << ": shown " << errors << ", spread " << spread;
+    }
+    // Drifts over 100 correlation times of 10 steps: the trend of one spread
+    // is about two of its own errors, found in a quarter of the runs at
+    // these false alarms; two and three spreads in most.
+    struct Drift {
+        double spreads, share;
+    };
+    for (const Drift& d : {Drift {1.0, 0.15}, Drift {2.0, 0.7}, Drift {3.0, 0.85}}) {
+        int found = 0, tooShort = 0;
+        for (int seed = 1; seed <= seeds; ++seed) {
+            const std::vector<double> x =
+                Series(1000, 10.0, 0.0, static_cast<std::uint64_t>(7000 + seed), 0.15, d.spreads);
+            const Settling::Verdict v = JudgeSettling(x.data(), x.size()).verdict;
+            found += v == Settling::Verdict::drifts;
+            tooShort += v == Settling::Verdict::tooShortToJudge;
+        }
+        EXPECT_GE(found, d.share * seeds) << d.spreads << " spreads";
+        EXPECT_LT(tooShort, 0.1 * seeds) << d.spreads << " spreads";
+    }
+}
+
+// Five values are too few to judge, however far apart their halves; a
+// volume that falls by 30 % over its first 5 ps and then stays drifts, and
+// the series has settled from a start after the fall.
+TEST(SeriesStatistics, SettlingOfFewValuesAndOfAFallThenStay)
+{
+    const std::vector<double> five {12068.0, 12071.0, 12160.0, 12164.0, 12166.0};
+    const Settling few = JudgeSettling(five.data(), five.size());
+    EXPECT_EQ(few.verdict, Settling::Verdict::tooShortToJudge);
+    EXPECT_TRUE(few.fewValues);
+
+    // 20 ps stored every 10 fs: the volume relaxes from 1.43 V over 1.5 ps,
+    // its noise 1 % of V with a memory of 0.3 ps.
+    int drifts = 0, named = 0;
+    const int seeds = 40;
+    for (int seed = 1; seed <= seeds; ++seed) {
+        std::vector<double> v = Series(2000, 30.0, 0.0, static_cast<std::uint64_t>(9000 + seed));
+        for (std::size_t i = 0; i < v.size(); ++i)
+            v[i] = 12000.0 * (1.0 + 0.01 * v[i] + 0.43 * std::exp(-static_cast<double>(i) / 150.0));
+        drifts += JudgeSettling(v.data(), v.size()).verdict == Settling::Verdict::drifts;
+        const std::size_t from = FirstSettledStart(v.data(), v.size());
+        // After 5 ps (500 values) the start is 1.6 spreads off and fading.
+        // Not before 3 ps, where the volume still lies six spreads above its rest.
+        if (from < v.size()) {
+            EXPECT_GE(from, 300u) << "seed " << seed;
+        }
+        named += from < v.size();
+    }
+    EXPECT_EQ(drifts, seeds);
+    EXPECT_GE(named, 0.75 * seeds);
 }

@@ -16,9 +16,28 @@
 //          at 1800 K and held at 1200 K; evaluated over the hold.
 //   crystal: the same crystal held at 300 K and 1 atm for 120 ps with a
 //          free cell, for the analysis program's elastic constants.
+//   water200a, water200b: 216 rigid SPC/E waters, NVT, 1 fs, stored every 10 fs,
+//          20 ps to settle and 200 ps to evaluate; run a starts at
+//          298.15 K, run b at 350 K, cooled to 298.15 K by 15 ps: two
+//          independent runs of the same liquid. Writes the molecules'
+//          centres for an outside mean square displacement
+//          (scripts/msd-check.py).
+//   pieces: each water200 run in the folder cut into pieces of 10, 20, 50
+//          and 100 ps: the self-diffusion of each piece against its run's
+//          200-ps value, and how many trusted pieces lie within two of
+//          their shown errors of it.
+//   pe:    the shipped polyethylene template (4 chains of 50 carbons),
+//          NVT at 450 K from the template's cell; evaluated over 40 ps
+//          after 5 ps.
+//   tutorial: the tutorial's argon from a random cell, NPT at 90 K.
+//   methanol: 125 methanols on a grid at 0.55 g/cm3, NPT at 298 K and
+//          1 atm for 50 ps: the volume shrinks through the whole run.
 //
 // Arguments: CASE [FOLDER (a fresh folder under the temporary folder)].
 #include "Dynacore/Dynacore.h"
+#include "VeltBS/Calc.h"
+#include "VeltBuilding/CellTemplate.h"
+#include "VeltBuilding/RandomCell.h"
 #include "VeltDB/KesDbMolCrystal.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDocument/CZepDoc.h"
@@ -28,9 +47,11 @@
 #include "VeltForcefield/TrajectoryReader.h"
 #include "VeltForcefield/ZepDocPotentials.h"
 #include "DocFixtures.h"
+#include "ShippedMolecules.h"
 #include "ShippedSalt.h"
 #include "platform/MessageBox.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -148,6 +169,46 @@ void WritePositions(const std::string& simPath, const std::string& out, int ever
     }
 }
 
+// Every stored step's centres of mass of every molecule (Å, unwrapped as
+// stored), float64 x y z per molecule, steps one after another, for an
+// outside mean square displacement; the number of steps written.
+int WriteCentres(const std::string& simPath, const std::string& out)
+{
+    velt::ff::TrajectoryReader r(simPath);
+    if (!r.Open())
+        return 0;
+    r.ReadHeader();
+    std::ofstream o(out, std::ios::binary);
+    std::vector<double> centres;
+    int n = 0;
+    for (;; ++n) {
+        try {
+            r.ReadNextFrame();
+        } catch (const std::exception&) {
+            break;
+        }
+        centres.clear();
+        std::size_t atom = 0, value = 0;
+        for (int k = 0; k < r.nKinds; ++k) {
+            const auto per = static_cast<std::size_t>(r.molAtoms[k]);
+            for (int m = 0; m < r.molCount[k]; ++m) {
+                double c[3] = {0.0, 0.0, 0.0}, mass = 0.0;
+                for (std::size_t j = 0; j < per; ++j, ++atom) {
+                    const double w = r.atomMass[value + j];
+                    for (int d = 0; d < 3; ++d)
+                        c[d] += w * (r.cell[d][0] * r.x[atom] + r.cell[d][1] * r.y[atom] + r.cell[d][2] * r.z[atom]);
+                    mass += w;
+                }
+                for (double v : c)
+                    centres.push_back(v / mass);
+            }
+            value += per;
+        }
+        o.write(reinterpret_cast<const char*>(centres.data()), static_cast<std::streamsize>(centres.size() * 8));
+    }
+    return n;
+}
+
 void Evaluate(const char* what, const velt::ff::EvaluationInputs& base, std::int64_t from, std::int64_t to,
               bool stopped = false)
 {
@@ -190,16 +251,34 @@ void Conditions(CZepDoc& doc, int ensemble, double dt, int total, int interval, 
     doc.SetTempStages(static_cast<int>(steps.size()), steps.data(), kelvin.data());
 }
 
-int Water()
+// 216 rigid SPC/E waters in a cube of 18.63 Å, given their potentials by
+// the shipped rules.
+void SpceWater(CZepDoc& doc)
 {
     KesDbMolCrystal sys;
     doc_test::FillSpceWaterBox(sys, 6, 18.63);
-    CZepDoc doc;
     doc.SetSystemFromCrystal(sys);
     velt::ff::AssignAllPotentials(doc);
     velt::ff::ApplyPriorityRules(doc, {0}, TRUE);
     velt::ff::ApplyPriorityRules(doc, {0}, FALSE);
     velt::ff::SetIntraSettings(doc, 0, 2, 100.0, 100.0, 1); // rigid, as the library states
+}
+
+// Every row of both pages given its potentials by the shipped rules.
+void ByTheRules(CZepDoc& doc)
+{
+    velt::ff::AssignAllPotentials(doc);
+    std::vector<int> intra(static_cast<std::size_t>(doc.m_intraCount));
+    for (std::size_t i = 0; i < intra.size(); ++i)
+        intra[i] = static_cast<int>(i);
+    velt::ff::ApplyPriorityRules(doc, intra, TRUE);
+    velt::ff::ApplyPriorityRules(doc, bench::AllInterRows(doc), FALSE);
+}
+
+int Water()
+{
+    CZepDoc doc;
+    SpceWater(doc);
     // The shipped condition template "NVT 298 K", run 120 ps stored every 6 fs.
     doc.SetEnsemble(1);
     doc.SetTemperature(298.15);
@@ -278,6 +357,160 @@ int Argon()
     return 0;
 }
 
+// Saves, converts and runs the document as `name`; with
+// VELT_CHECKS_EVALUATE_ONLY, opens the input that an earlier call saved.
+bool SavedAndRun(CZepDoc& doc, const std::string& name)
+{
+    if (std::getenv("VELT_CHECKS_EVALUATE_ONLY"))
+        return doc.OnOpenDocument((g_folder / (name + ".zep")).c_str());
+    return SaveAndConvert(doc, name) && Run(name) == 0;
+}
+
+// Two independent runs of 216 rigid SPC/E waters: 20 ps to settle, then
+// 200 ps to evaluate, stored every 10 fs.
+constexpr int kWaterSettle = 20000, kWaterSteps = 220000, kWaterInterval = 10;
+
+int Water200(char which)
+{
+    const std::string name = std::string("water200") + which;
+    CZepDoc doc;
+    SpceWater(doc);
+    if (which == 'a')
+        Conditions(doc, 1, 1.0, kWaterSteps, kWaterInterval, {0, kWaterSteps}, {298.15, 298.15});
+    else
+        Conditions(doc, 1, 1.0, kWaterSteps, kWaterInterval, {0, 10000, 15000, kWaterSteps},
+                   {350.0, 350.0, 298.15, 298.15});
+    if (!SavedAndRun(doc, name))
+        return 1;
+    const auto in = velt::ff::EvaluationInputsOf(doc);
+    std::printf("%d stored steps' centres written\n",
+                WriteCentres(in.simPath, (g_folder / (name + "-centres.f64")).string()));
+    Evaluate((name + ", its 200 ps").c_str(), in, kWaterSettle, kWaterSteps);
+    return 0;
+}
+
+// The self-diffusion of water over pieces of each water200 run against the
+// run's own 200-ps value: of the pieces given a trusted value, how many lie
+// within two of their shown errors of it.
+int WaterPieces()
+{
+    velt::ff::PropertyRequest request;
+    request.on.selfDiffusion = true;
+    request.allKinds = true;
+    struct Tally {
+        int pieces = 0, trusted = 0, within = 0;
+    };
+    std::vector<std::pair<int, Tally>> tallies = {{10, {}}, {20, {}}, {50, {}}, {100, {}}};
+    for (char which : {'a', 'b'}) {
+        CZepDoc doc;
+        const std::string name = std::string("water200") + which;
+        if (!doc.OnOpenDocument((g_folder / (name + ".zep")).c_str()))
+            continue;
+        velt::ff::EvaluationInputs in = velt::ff::EvaluationInputsOf(doc);
+        in.fromStep = kWaterSettle;
+        in.toStep = kWaterSteps;
+        const velt::ff::ComputedProperties whole = velt::ff::EvaluateProperties(in, request);
+        const velt::ff::Estimate& d = whole.selfDiffusion.at(0);
+        std::printf("%s, 200 ps: D %.4f +/- %.4f, fitted %g to %g ps; %s\n", name.c_str(), d.value, d.error,
+                    whole.diffusionFits[0].fromLag / 1000.0, whole.diffusionFits[0].toLag / 1000.0,
+                    velt::ff::ReasonSentence(whole, velt::ff::Property::selfDiffusion, 0).c_str());
+        for (auto& [ps, tally] : tallies) {
+            for (int from = kWaterSettle; from + ps * 1000 <= kWaterSteps; from += ps * 1000) {
+                in.fromStep = from + kWaterInterval;
+                in.toStep = from + ps * 1000;
+                const velt::ff::ComputedProperties c = velt::ff::EvaluateProperties(in, request);
+                const velt::ff::Estimate& e = c.selfDiffusion.at(0);
+                const bool trusted = velt::ff::StandingOf(e.reason) == velt::ff::Standing::shown;
+                const double distance = std::fabs(e.value - d.value) / e.error;
+                ++tally.pieces;
+                tally.trusted += trusted;
+                tally.within += trusted && distance <= 2.0;
+                std::printf("%s %3d ps from %6d: D %.4f +/- %.4f (%.2f errors off) %s\n", name.c_str(), ps, from,
+                            e.value, e.error, distance,
+                            trusted ? "" : velt::ff::ReasonSentence(c, velt::ff::Property::selfDiffusion, 0).c_str());
+            }
+        }
+    }
+    std::printf("piece   pieces  trusted  within 2 errors\n");
+    Tally all;
+    for (const auto& [ps, t] : tallies) {
+        std::printf("%3d ps  %6d  %7d  %6d (%.0f %%)\n", ps, t.pieces, t.trusted, t.within,
+                    t.trusted ? 100.0 * t.within / t.trusted : 0.0);
+        all.pieces += t.pieces;
+        all.trusted += t.trusted;
+        all.within += t.within;
+    }
+    std::printf("all     %6d  %7d  %6d (%.0f %%)\n", all.pieces, all.trusted, all.within,
+                all.trusted ? 100.0 * all.within / all.trusted : 0.0);
+    return 0;
+}
+
+// The shipped polyethylene template as the template wizard takes it,
+// melted: NVT at 450 K, 5 ps to settle and 40 ps to evaluate, stored every
+// 20 fs.
+int PolyethyleneMelt()
+{
+    velt::building::CellTemplate cell;
+    CZepDoc doc;
+    if (!cell.Open((std::string(VELT_SHIPPED_POTLIB) + "/../Template/Polymers/Polyethylene.bdl").c_str()) ||
+        !cell.Execute(doc, {}, 1, 1, 1))
+        return 1;
+    ByTheRules(doc);
+    Conditions(doc, 1, 1.0, 45000, 20, {0, 45000}, {450.0, 450.0});
+    if (!SavedAndRun(doc, "pe"))
+        return 1;
+    const auto in = velt::ff::EvaluationInputsOf(doc);
+    WriteCentres(in.simPath, (g_folder / "pe-centres.f64").string());
+    Evaluate("polyethylene melt, 40 ps after 5 ps", in, 5000, 45000);
+    return 0;
+}
+
+// Methanol from a grid at 0.55 g/cm3 under 1 atm at 298 K: its volume
+// shrinks toward the liquid's over the whole run.
+int Methanol()
+{
+    KesDbMolCrystal sys;
+    if (!bench::FillMoleculeBox(sys, "Methanol", 5, 0.55))
+        return 1;
+    CZepDoc doc;
+    doc.SetSystemFromCrystal(sys);
+    ByTheRules(doc);
+    doc.SetPressure(1.0);
+    Conditions(doc, 3, 1.0, 50000, 10, {0, 50000}, {298.0, 298.0});
+    if (!SavedAndRun(doc, "methanol"))
+        return 1;
+    const auto in = velt::ff::EvaluationInputsOf(doc);
+    WriteStresses(in.simPath, (g_folder / "methanol-stress.txt").string());
+    Evaluate("methanol, the whole run", in, -1, -1);
+    return 0;
+}
+
+// The tutorial's argon: 256 atoms in a random cell at 1.3 g/cm3 under the
+// shipped NPT 90 K 1 atm conditions (10,000 steps of 5 fs, stored every
+// 100, the cell kept cubic), evaluated over the whole run and from step
+// 2000, as the tutorial says.
+int Tutorial()
+{
+    CZepDoc doc;
+    velt::db::KesDbAtomV ar("Ar  ", velt::base::Vertex3D(0, 0, 0), 39.948, 0.0, 1.88);
+    velt::base::Calc::SeedRandom(17);
+    if (!velt::building::ExecuteRandomCell(doc, {{256, &ar, nullptr}}, 0, 1.3))
+        return 1;
+    velt::ff::ApplyPriorityRules(doc, {0}, FALSE);
+    velt::ff::AssignAllPotentials(doc);
+    doc.SetPressure(1.0);
+    Conditions(doc, 3, 5.0, 10000, 100, {0, 10000}, {90.0, 90.0});
+    int cubic = 1;
+    double unused = 0.0;
+    doc.ExchangeItem(7118, &cubic, &unused, nullptr, FALSE);
+    if (!SavedAndRun(doc, "tutorial"))
+        return 1;
+    const auto in = velt::ff::EvaluationInputsOf(doc);
+    Evaluate("the tutorial's argon, the whole run", in, -1, -1);
+    Evaluate("the tutorial's argon from step 2000", in, 2000, 10000);
+    return 0;
+}
+
 // The shipped rock salt at 1 atm with a free cell, its temperature by
 // stages over `total` steps of 2 fs stored every 10; evaluated from step `from`.
 int HeldSalt(const std::string& name, int total, const std::vector<int>& steps, const std::vector<double>& kelvin,
@@ -319,6 +552,17 @@ int main(int argc, char** argv)
     // The crystal at 300 K, for the analysis program's elastic constants.
     if (what == "crystal")
         return HeldSalt("crystal", 60000, {0, 60000}, {300.0, 300.0}, 10000, "rock salt at 300 K");
-    std::printf("usage: PropertyRunChecks water|argon|salt|crystal [FOLDER]\n");
+    if (what == "water200a" || what == "water200b")
+        return Water200(what.back());
+    if (what == "pieces")
+        return WaterPieces();
+    if (what == "pe")
+        return PolyethyleneMelt();
+    if (what == "methanol")
+        return Methanol();
+    if (what == "tutorial")
+        return Tutorial();
+    std::printf(
+        "usage: PropertyRunChecks water|argon|salt|crystal|water200a|water200b|pieces|pe|methanol|tutorial [FOLDER]\n");
     return 2;
 }

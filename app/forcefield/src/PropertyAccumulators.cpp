@@ -26,10 +26,6 @@ constexpr double kInfinite = std::numeric_limits<double>::infinity();
 constexpr double kMeanDipoleChiSquare = 11.34;
 // A molecule whose charges add up to more than this (e) is an ion.
 constexpr double kNetCharge = 1e-3;
-// The self-diffusion's displacement is not yet linear when its slope over
-// the later half of the lags fitted differs from that over the earlier
-// half by more than two errors of the difference and this share of it.
-constexpr double kLinearShare = 0.25;
 constexpr int kNve = 1, kNvt = 2, kNph = 3;
 
 struct Vec3 {
@@ -78,6 +74,13 @@ bool Varies(const std::vector<double>& v)
         return false;
     const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
     return *hi - *lo > 1e-6 * std::max(std::fabs(*hi), std::fabs(*lo));
+}
+
+// The first step from which a drifting series has settled; its count when
+// it does not drift or there is none.
+std::size_t SettledFrom(const base::Settling& s, const std::vector<double>& v)
+{
+    return s.verdict == base::Settling::Verdict::drifts ? base::FirstSettledStart(v.data(), v.size()) : v.size();
 }
 
 Estimate Unavailable(Reason why)
@@ -154,14 +157,18 @@ void VolumeAccumulator::Finish()
     m_settling = base::JudgeSettling(m_volume.data(), m_volume.size());
     if (!Changes())
         m_settling.verdict = base::Settling::Verdict::settled;
+    m_volumeSettledFrom = SettledFrom(m_settling, m_volume);
     // The same rule on the temperature: steps across a melt, a quench or a
     // heating NVE run average over more than one state.
     m_temperatureSettling = base::JudgeSettling(m_temperature.data(), m_temperature.size());
     if (!Varies(m_temperature))
         m_temperatureSettling.verdict = base::Settling::Verdict::settled;
-    m_temperatureSettledFrom = m_temperatureSettling.verdict == base::Settling::Verdict::drifts
-        ? base::FirstSettledStart(m_temperature.data(), m_temperature.size())
-        : m_temperature.size();
+    m_temperatureSettledFrom = SettledFrom(m_temperatureSettling, m_temperature);
+}
+
+Reason VolumeAccumulator::VolumeReason() const
+{
+    return Changes() ? ReasonOf(m_settling) : Reason::none;
 }
 
 Reason VolumeAccumulator::TemperatureReason() const
@@ -247,10 +254,12 @@ void CellAccumulator::Add(const TrajectoryReader& r)
         m_values[i].push_back(r.thermo[6 + i]);
 }
 
-std::array<Estimate, 6> CellAccumulator::Finish(const VolumeAccumulator& volume, int& drifting) const
+std::array<Estimate, 6> CellAccumulator::Finish(const VolumeAccumulator& volume, int& drifting,
+                                                std::size_t& settledFrom) const
 {
     drifting = -1;
-    Reason reason = volume.Changes() ? ReasonOf(volume.Settled()) : Reason::none;
+    settledFrom = volume.VolumeSettledFrom();
+    Reason reason = volume.VolumeReason();
     std::array<Estimate, 6> out;
     for (std::size_t i = 0; i < 6; ++i) {
         const std::vector<double>& v = m_values[i];
@@ -264,6 +273,7 @@ std::array<Estimate, 6> CellAccumulator::Finish(const VolumeAccumulator& volume,
         if (Varies(v) && Worse(reason, ReasonOf(s)) != reason) {
             reason = ReasonOf(s);
             drifting = static_cast<int>(i);
+            settledFrom = SettledFrom(s, v);
         }
     }
     for (Estimate& e : out) {
@@ -474,6 +484,26 @@ void AddDisplacements(const std::vector<float>& centres, std::size_t stride, std
     }
 }
 
+// The least-squares slope of ln msd against ln lag over [from, to] (from ≥
+// 1): the power of t the displacement grows as; NaN where it does not grow.
+double LogLogSlope(const std::vector<double>& msd, std::size_t from, std::size_t to)
+{
+    std::vector<double> x, y;
+    for (std::size_t k = from; k <= to; ++k) {
+        if (!(msd[k] > 0.0))
+            return kNoNumber;
+        x.push_back(std::log(static_cast<double>(k)));
+        y.push_back(std::log(msd[k]));
+    }
+    const double mx = MeanOf(x.data(), x.size()), my = MeanOf(y.data(), y.size());
+    double sxy = 0.0, sxx = 0.0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        sxy += (x[i] - mx) * (y[i] - my);
+        sxx += (x[i] - mx) * (x[i] - mx);
+    }
+    return sxx > 0.0 ? sxy / sxx : kNoNumber;
+}
+
 // The least-squares slope of msd against the lag over [from, to].
 double Slope(const std::vector<double>& msd, std::size_t from, std::size_t to)
 {
@@ -506,37 +536,33 @@ Estimate DiffusionAccumulator::Finish(double spacing, DiffusionFit& fit) const
     const double lagTime = spacing * static_cast<double>(m_stride); // fs between kept steps
     auto coefficient = [&](double slopePerLag) { return slopePerLag / lagTime * kDiffusionUnit; };
 
-    // The displacements of the molecules in [first, last) (every g-th from
-    // `first` when grouped) over the kept steps [from, to).
-    auto msdOf = [&](std::size_t firstMolecule, std::size_t every, std::size_t from, std::size_t to) {
-        std::vector<double> msd((to - from - 1) / 2 + 1, 0.0);
+    // Lags fitted: the later half of those up to half a stretch, past the
+    // ballistic start; the whole run, its halves and every stretch are
+    // fitted over the same lags, so that they estimate the same slope.
+    const std::size_t stretch = kept / kStretches, to = stretch / 2, from = std::max<std::size_t>(1, to / 2);
+    // The displacements of the molecules first, first + every, … over the
+    // kept steps [begin, end), at the lags 0 .. to.
+    auto msdOf = [&](std::size_t first, std::size_t every, std::size_t begin, std::size_t end) {
+        std::vector<double> msd(to + 1, 0.0);
         std::size_t count = 0;
-        for (std::size_t m = firstMolecule; m < m_molecules; m += every, ++count)
+        for (std::size_t m = first; m < m_molecules; m += every, ++count)
             for (std::size_t d = 0; d < 3; ++d)
-                AddDisplacements(m_centres, stride, 3 * m + d, from, to, msd);
+                AddDisplacements(m_centres, stride, 3 * m + d, begin, end, msd);
         for (double& v : msd)
             v /= static_cast<double>(count);
         return msd;
     };
-    // Lags fitted: from a fifth of the longest lag on, past the ballistic
-    // start, to half the steps, where every lag still has as many origins.
-    auto range = [](std::size_t lags) { return std::pair {std::max<std::size_t>(1, (lags - 1) / 5), lags - 1}; };
 
     const std::vector<double> whole = msdOf(0, 1, 0, kept);
-    const auto [from, to] = range(whole.size());
-    const std::size_t middle = (from + to) / 2;
     fit.fromLag = static_cast<double>(from) * lagTime;
     fit.toLag = static_cast<double>(to) * lagTime;
+    fit.exponent = LogLogSlope(whole, from, to);
     Estimate e;
     e.value = coefficient(Slope(whole, from, to));
-    fit.earlier = coefficient(Slope(whole, from, middle));
-    fit.later = coefficient(Slope(whole, middle, to));
-    for (std::size_t h = 0; h < 2; ++h) {
-        const std::vector<double> half = msdOf(0, 1, h ? kept / 2 : 0, h ? kept : kept / 2);
-        const auto [a, b] = range(half.size());
-        (h ? e.halves.second : e.halves.first) = b > a ? coefficient(Slope(half, a, b)) : kNoNumber;
-    }
-    if (!(e.value > 0.0)) {
+    e.halves.first = coefficient(Slope(msdOf(0, 1, 0, kept / 2), from, to));
+    e.halves.second = coefficient(Slope(msdOf(0, 1, kept / 2, kept), from, to));
+    // Atoms that vibrate about their places leave it flat, rising only by noise.
+    if (!(e.value > 0.0) || !(fit.exponent >= kGrowingExponent)) {
         e.value = kNoNumber;
         e.reason = Reason::noDiffusion;
         return e;
@@ -547,32 +573,38 @@ Estimate DiffusionAccumulator::Finish(double spacing, DiffusionFit& fit) const
                           (!(e.halves.first > DiffusionAccumulator::kHalfShare * e.value) ||
                            !(e.halves.second > DiffusionAccumulator::kHalfShare * e.value));
 
-    // The error from the spread of groups of molecules, each an
-    // independent estimate; and the same for the change of slope.
+    // The error from independent estimates: each group of molecules over
+    // each stretch of the run. Molecules move together (a liquid's
+    // neighbours, its collective modes), so groups over one stretch scatter
+    // less than the stretches; the stretches' spread counts that, the
+    // groups' steadies it where the molecules are what scatters.
     const std::size_t groups = std::min(m_molecules, kGroups);
     if (groups < kLeastGroups) {
         e.reason = Reason::fewMolecules;
         return e;
     }
-    std::vector<double> d(groups), change(groups);
-    for (std::size_t g = 0; g < groups; ++g) {
-        const std::vector<double> msd = msdOf(g, groups, 0, kept);
-        d[g] = coefficient(Slope(msd, from, to));
-        change[g] = coefficient(Slope(msd, middle, to)) - coefficient(Slope(msd, from, middle));
+    std::vector<double> cells(kStretches * groups), stretchMeans(kStretches, 0.0);
+    for (std::size_t t = 0; t < kStretches; ++t)
+        for (std::size_t g = 0; g < groups; ++g) {
+            const double d = coefficient(Slope(msdOf(g, groups, t * stretch, (t + 1) * stretch), from, to));
+            cells[t * groups + g] = d;
+            stretchMeans[t] += d / static_cast<double>(groups);
+        }
+    const double grand = MeanOf(stretchMeans.data(), kStretches);
+    double between = 0.0, within = 0.0;
+    for (std::size_t t = 0; t < kStretches; ++t) {
+        between += (stretchMeans[t] - grand) * (stretchMeans[t] - grand);
+        for (std::size_t g = 0; g < groups; ++g)
+            within += (cells[t * groups + g] - stretchMeans[t]) * (cells[t * groups + g] - stretchMeans[t]);
     }
-    auto standardError = [&](const std::vector<double>& x) {
-        const double mean = MeanOf(x.data(), x.size());
-        double s = 0.0;
-        for (double v : x)
-            s += (v - mean) * (v - mean);
-        return std::sqrt(s / static_cast<double>(x.size() - 1) / static_cast<double>(x.size()));
-    };
-    e.error = standardError(d);
-    const double bend = fit.later - fit.earlier;
+    // Mean squares between the stretches and within them, as variances of one cell.
+    between *= static_cast<double>(groups) / static_cast<double>(kStretches - 1);
+    within /= static_cast<double>(kStretches * (groups - 1));
+    e.error = std::sqrt(std::max(between, within) / static_cast<double>(kStretches * groups));
     if (halfFlat)
         e.reason = Reason::halfNotGrowing;
-    else if (std::fabs(bend) > 2.0 * standardError(change) && std::fabs(bend) > kLinearShare * e.value)
-        e.reason = Reason::notLinear;
+    else if (!(fit.exponent >= kLeastExponent))
+        e.reason = Reason::notDiffusive;
     JudgeError(e);
     return e;
 }

@@ -42,6 +42,13 @@ public:
     // Whether the volume changed beyond its single-precision rounding.
     bool Changes() const;
     const base::Settling& Settled() const { return m_settling; }
+    // The first step read (counted from 0) from which the volume has
+    // settled; the count of steps when it does not drift or there is none.
+    std::size_t VolumeSettledFrom() const { return m_volumeSettledFrom; }
+    // Whether the volume has settled over the steps read: none (also for a
+    // volume that never changed), notInEquilibrium or tooShortToJudge. The
+    // values of that state depend on it.
+    Reason VolumeReason() const;
     // Whether the steps read are at one state, by the volume's rule: none,
     // temperatureDrifts or temperatureTooShort. Every value depends on it.
     Reason TemperatureReason() const;
@@ -58,7 +65,7 @@ public:
 private:
     std::vector<double> m_temperature, m_volume;
     base::Settling m_settling, m_temperatureSettling;
-    std::size_t m_temperatureSettledFrom = 0;
+    std::size_t m_volumeSettledFrom = 0, m_temperatureSettledFrom = 0;
 };
 
 // The cell lengths and angles at each stored step.
@@ -68,7 +75,10 @@ public:
     void Add(const TrajectoryReader& r);
     // The means; a cell whose volume drifts, or any of whose values
     // drifts, is not in equilibrium, and the same for too short to judge.
-    std::array<Estimate, 6> Finish(const VolumeAccumulator& volume, int& drifting) const;
+    // drifting: the value that drifts or cannot be judged (-1: the volume);
+    // settledFrom: the first step read from which it has settled (the
+    // count of steps: none).
+    std::array<Estimate, 6> Finish(const VolumeAccumulator& volume, int& drifting, std::size_t& settledFrom) const;
 
 private:
     std::array<std::vector<double>, 6> m_values;
@@ -109,8 +119,10 @@ private:
 
 // The centres of one kind's molecules at each stored step kept: its
 // self-diffusion coefficient from their mean square displacement over
-// every time origin. A kind without bonds (a document keeps argon or a
-// salt's ions as one such molecule) diffuses atom by atom.
+// every time origin, fitted where it has become diffusive, with its error
+// from independent stretches of the run and groups of molecules. A kind
+// without bonds (a document keeps argon or a salt's ions as one such
+// molecule) diffuses atom by atom.
 class DiffusionAccumulator {
 public:
     // steps: the stored steps that will be added. Keeps every step, or
@@ -128,6 +140,14 @@ public:
     // Molecules are split into at most this many groups for its error;
     // fewer than kLeastGroups give none.
     static constexpr std::size_t kGroups = 8, kLeastGroups = 4;
+    // The run is cut into this many stretches for its error; the lags
+    // fitted are the later half of those up to half a stretch.
+    static constexpr std::size_t kStretches = 4;
+    // Over the lags fitted the displacement of diffusing molecules grows as
+    // t; slower than t^kLeastExponent it is not yet diffusive.
+    static constexpr double kLeastExponent = 0.85;
+    // Slower than t^kGrowingExponent it does not grow at all (a solid).
+    static constexpr double kGrowingExponent = 0.25;
     static constexpr std::size_t kMemoryBytes = std::size_t(64) << 20;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "PropertyAccumulators.h"
 #include "VeltBS/GreenKubo.h"
+#include "VeltBS/SeriesStatistics.h"
 #include "VeltDB/KesDbSim.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDocument/CZepDoc.h"
@@ -65,7 +66,7 @@ enum : unsigned {
     kStrVolumeTooShort = 3014,
     kStrCellTooShort = 3015,
     kStrLargeError = 3016,
-    kStrNotLinear = 3017,
+    kStrNotDiffusive = 3017,
     kStrFewMolecules = 3018,
     kStrHalfNotGrowing = 3019,
     kStrNameDensity = 3020,
@@ -77,6 +78,10 @@ enum : unsigned {
     kStrTemperatureDrifts = 4100,
     kStrTemperatureDriftsUnsettled = 4101,
     kStrTemperatureTooShort = 4102,
+    kStrVolumeDriftsUnsettled = 8200,
+    kStrCellDriftsUnsettled = 8201,
+    kStrVolumeFewSteps = 8202,
+    kStrTemperatureFewSteps = 8203,
 };
 
 std::string WithoutTrailingPadding(std::string s)
@@ -134,8 +139,8 @@ StoredSteps StepsHeld(const EvaluationInputs& in, const TrajectoryReader& r)
     s.ownStart = s.first;
     if (s.joined) {
         if (ask > in.runSteps)
-            throw PropertyEvaluationError(in.simPath + ": the MD conditions ask for the steps from " + StepText(ask) +
-                                          " of a run of " + std::to_string(in.runSteps) + " steps.");
+            throw PropertyRequestError(in.simPath + ": the MD conditions ask for the steps from " + StepText(ask) +
+                                       " of a run of " + std::to_string(in.runSteps) + " steps.");
         // The run's last planned stored step is the file's: its step 0 lies
         // `offset` steps into the joined trajectory.
         const std::int64_t offset = s.plannedLast - (ask + (in.runSteps - ask) / in.interval * in.interval);
@@ -167,9 +172,9 @@ StepWindow WindowOf(const EvaluationInputs& in, const StoredSteps& s, int joined
             ", every " + std::to_string(asked) + "; ";
         if (asked % s.interval != 0 || s.ownFirst < s.first || s.ownFirst > s.last ||
             (s.ownFirst - s.first) % s.interval)
-            throw PropertyEvaluationError(in.simPath + ": " + wanted + held +
-                                          " Set the first output step and the output interval of the run that "
-                                          "wrote it.");
+            throw PropertyRequestError(in.simPath + ": " + wanted + held +
+                                       " Set the first output step and the output interval of the run that "
+                                       "wrote it.");
         w.first = s.ownFirst;
         w.last = s.last;
     } else {
@@ -178,18 +183,17 @@ StepWindow WindowOf(const EvaluationInputs& in, const StoredSteps& s, int joined
         w.first = s.first + (from - s.first + s.interval - 1) / s.interval * s.interval;
         w.last = s.first + (to - s.first) / s.interval * s.interval;
         if (w.first > w.last)
-            throw PropertyEvaluationError(in.simPath + ": no stored step lies between the steps " +
-                                          StepText(in.fromStep) + " and " + StepText(in.toStep) + "; " + held);
+            throw PropertyRequestError(in.simPath + ": no stored step lies between the steps " + StepText(in.fromStep) +
+                                       " and " + StepText(in.toStep) + "; " + held);
         // Steps of the runs this input continues count only where those
         // ran in the same ensemble.
         if (s.joined && w.first < s.ownStart && joinedEnsemble != in.ensemble && joinedEnsemble >= 1 &&
             joinedEnsemble <= 4 && in.ensemble >= 1) {
             const char* const names[] = {"", "NVE", "NVT", "NPH", "NPT"};
-            throw PropertyEvaluationError(
-                in.simPath + ": the stored steps before step " + StepText(s.ownStart) +
-                " belong to the runs this MD input continues, which ran " + names[joinedEnsemble] +
-                "; this input's run is " + names[in.ensemble] + ". Evaluate from step " + StepText(s.ownStart) +
-                " on.");
+            throw PropertyRequestError(in.simPath + ": the stored steps before step " + StepText(s.ownStart) +
+                                       " belong to the runs this MD input continues, which ran " +
+                                       names[joinedEnsemble] + "; this input's run is " + names[in.ensemble] +
+                                       ". Evaluate from step " + StepText(s.ownStart) + " on.");
         }
     }
     w.skip = (w.first - s.first) / s.interval;
@@ -229,7 +233,7 @@ Standing StandingOf(Reason r)
     case Reason::temperatureTooShort:
     case Reason::largeError:
     case Reason::meanDipole:
-    case Reason::notLinear:
+    case Reason::notDiffusive:
     case Reason::halfNotGrowing:
     case Reason::fewMolecules: return Standing::notTrusted;
     default: return Standing::notAvailable;
@@ -299,8 +303,8 @@ ComputedProperties EvaluateProperties(const EvaluationInputs& in, const Property
 {
     const PropertySwitches& on = request.on;
     if (in.interval <= 0)
-        throw PropertyEvaluationError(in.simPath + ": the output interval " + std::to_string(in.interval) +
-                                      " is not positive.");
+        throw PropertyRequestError(in.simPath + ": the output interval " + std::to_string(in.interval) +
+                                   " is not positive.");
     const std::unique_ptr<TrajectoryReader> reader = OpenTrajectory(in);
     TrajectoryReader& r = *reader;
     ComputedProperties c;
@@ -329,9 +333,8 @@ ComputedProperties EvaluateProperties(const EvaluationInputs& in, const Property
         ? 0
         : layout.firstValue.back() + layout.AtomsPerMolecule(r, kinds - 1);
     if (on.dielectric && in.charges.size() < perMolecule)
-        throw PropertyEvaluationError(in.simPath + ": the trajectory's molecules hold " + std::to_string(perMolecule) +
-                                      " atoms, the MD input's molecule types " + std::to_string(in.charges.size()) +
-                                      ".");
+        throw PropertyRequestError(in.simPath + ": the trajectory's molecules hold " + std::to_string(perMolecule) +
+                                   " atoms, the MD input's molecule types " + std::to_string(in.charges.size()) + ".");
 
     // One accumulator per quantity asked for; the volume's serves several.
     const auto n = static_cast<std::size_t>(window.count);
@@ -397,15 +400,22 @@ ComputedProperties EvaluateProperties(const EvaluationInputs& in, const Property
             ensemble = in.ensemble;
         c.compressibility = volume.Compressibility(ensemble);
     }
+    std::size_t settledFrom = volume.VolumeSettledFrom();
     if (cell)
-        c.cell = cell->Finish(volume, c.driftingCellValue);
+        c.cell = cell->Finish(volume, c.driftingCellValue, settledFrom);
+    if (settledFrom < volume.Volume().size())
+        c.volumeSettledFrom = window.first + static_cast<std::int64_t>(settledFrom) * c.stored.interval;
     if (shear)
         c.viscosity = shear->Finish(volume, c.storedStepSpacing, c);
     if (dipole)
         c.dielectric = dipole->Finish(volume, in.dielectricFormulaOne, c);
+    // The molecules diffuse at the density of the steps read: a volume that
+    // drifts leaves the coefficient an average over more than one state.
     for (std::size_t k = 0; k < kinds; ++k)
-        if (diffusion[k])
+        if (diffusion[k]) {
             c.selfDiffusion[k] = diffusion[k]->Finish(c.storedStepSpacing, c.diffusionFits[k]);
+            c.selfDiffusion[k].reason = Worse(c.selfDiffusion[k].reason, volume.VolumeReason());
+        }
 
     // Steps not at one temperature are not at one state: every value asked
     // for is judged by it, unless it already has a weightier reason.
@@ -646,11 +656,11 @@ std::string ReasonSentence(const ComputedProperties& c, Property which, int kind
         return Sentence(kStrConductorKinds, {kinds});
     }
     case Reason::noDiffusion:
-    case Reason::notLinear: {
+    case Reason::notDiffusive: {
         const DiffusionFit& f = c.diffusionFits.at(static_cast<std::size_t>(kind));
         if (e->reason == Reason::noDiffusion)
             return Sentence(kStrNoDiffusion, {name, Ps(f.fromLag), Ps(f.toLag)});
-        return Sentence(kStrNotLinear, {name, SentenceNumber(f.earlier, 3), SentenceNumber(f.later, 3)});
+        return Sentence(kStrNotDiffusive, {name, SentenceNumber(f.exponent, 2), Ps(f.fromLag), Ps(f.toLag)});
     }
     case Reason::noMolecules: return Sentence(kStrNoMolecules, {name});
     case Reason::halfNotGrowing:
@@ -661,15 +671,29 @@ std::string ReasonSentence(const ComputedProperties& c, Property which, int kind
                         {name, std::to_string(c.diffusionFits.at(static_cast<std::size_t>(kind)).molecules)});
     case Reason::notInEquilibrium:
     case Reason::tooShortToJudge: {
-        const bool drifts = e->reason == Reason::notInEquilibrium;
+        // A drift names the stored step from which the rest has settled.
+        const bool drifts = e->reason == Reason::notInEquilibrium, settles = c.volumeSettledFrom >= 0;
+        const std::string from = StepText(c.volumeSettledFrom);
         if (which == Property::cell && c.driftingCellValue >= 0) {
             const auto i = static_cast<std::size_t>(c.driftingCellValue);
-            return Sentence(drifts ? kStrCellDrifts : kStrCellTooShort,
-                            {kCellNames[i], SentenceNumber(c.cell[i].halves.first, 4),
-                             SentenceNumber(c.cell[i].halves.second, 4) + kCellUnits[i]});
+            const CString first = SentenceNumber(c.cell[i].halves.first, 4).c_str();
+            const CString second = (SentenceNumber(c.cell[i].halves.second, 4) + kCellUnits[i]).c_str();
+            if (!drifts)
+                return Sentence(kStrCellTooShort, {kCellNames[i], first, second});
+            if (!settles)
+                return Sentence(kStrCellDriftsUnsettled, {kCellNames[i], first, second});
+            return Sentence(kStrCellDrifts, {kCellNames[i], first, second, from.c_str()});
         }
-        return Sentence(drifts ? kStrVolumeDrifts : kStrVolumeTooShort,
-                        {SentenceNumber(c.volumeHalves.first, 4), SentenceNumber(c.volumeHalves.second, 4)});
+        const CString first = SentenceNumber(c.volumeHalves.first, 4).c_str();
+        const CString second = SentenceNumber(c.volumeHalves.second, 4).c_str();
+        if (!drifts && c.steps < static_cast<std::int64_t>(base::Settling::kLeastSteps))
+            return Sentence(kStrVolumeFewSteps,
+                            {std::to_string(c.steps).c_str(), std::to_string(base::Settling::kLeastSteps).c_str()});
+        if (!drifts)
+            return Sentence(kStrVolumeTooShort, {first, second});
+        if (!settles)
+            return Sentence(kStrVolumeDriftsUnsettled, {first, second});
+        return Sentence(kStrVolumeDrifts, {first, second, from.c_str()});
     }
     case Reason::temperatureDrifts:
         if (c.temperatureSettledFrom >= 0)
@@ -679,6 +703,9 @@ std::string ReasonSentence(const ComputedProperties& c, Property which, int kind
         return Sentence(kStrTemperatureDriftsUnsettled,
                         {SentenceNumber(c.temperatureHalves.first, 4), SentenceNumber(c.temperatureHalves.second, 4)});
     case Reason::temperatureTooShort:
+        if (c.steps < static_cast<std::int64_t>(base::Settling::kLeastSteps))
+            return Sentence(kStrTemperatureFewSteps,
+                            {std::to_string(c.steps).c_str(), std::to_string(base::Settling::kLeastSteps).c_str()});
         return Sentence(kStrTemperatureTooShort,
                         {SentenceNumber(c.temperatureHalves.first, 4), SentenceNumber(c.temperatureHalves.second, 4)});
     case Reason::largeError:

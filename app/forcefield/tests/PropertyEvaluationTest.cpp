@@ -98,6 +98,58 @@ FitTrajectory Walkers(int frames, int walkers, int still, double msdPerStep, std
     return t;
 }
 
+// How molecules of one atom move, per stored step: each walks at random
+// (`own` Å² of mean square displacement a step), all together take one
+// shared walk (`shared`, the collective motion of a liquid), and each
+// rattles in nested cages whose mean square displacement grows as
+// `cage`·t^`power` (t in stored steps) before it levels off beyond the run.
+struct Motion {
+    double own = 0.6, shared = 0.0, cage = 0.0, power = 0.5;
+};
+
+// `molecules` such molecules in a cell of 100 Å over `frames` stored steps
+// 100 steps of 1 fs apart: D = (own + shared) / 6 Å² per 100 fs, that is
+// (own + shared) · 100/6 × 10⁻⁵ cm²/s, once the cages have filled.
+FitTrajectory Movers(int frames, int molecules, const Motion& m, std::uint64_t seed)
+{
+    FitTrajectory t;
+    t.kinds = {FitKind("Ar", molecules, {39.948f})};
+    t.totalSteps = 100 * frames;
+    t.cell = {100, 0, 0, 0, 100, 0, 0, 0, 100};
+    Gauss gauss(seed);
+    const auto n = static_cast<std::size_t>(molecules);
+    std::vector<double> walk(3 * n), cages(3 * n * 12, 0.0);
+    for (double& p : walk)
+        p = 50.0 + 10.0 * gauss();
+    double common[3] = {0.0, 0.0, 0.0};
+    // Cages relaxing over 2^j stored steps, each holding cage·(2^j)^power / 2
+    // of mean square offset: their sum grows about as cage·t^power.
+    for (int f = 0; f < frames; ++f) {
+        FitFrame frame;
+        for (double& c : common)
+            c += f > 0 ? std::sqrt(m.shared / 3.0) * gauss() : 0.0;
+        for (std::size_t i = 0; i < 3 * n; ++i) {
+            if (f > 0)
+                walk[i] += std::sqrt(m.own / 3.0) * gauss();
+            double offset = 0.0;
+            for (std::size_t j = 0; j < 12; ++j) {
+                const double time = std::pow(2.0, static_cast<double>(j)), memory = std::exp(-1.0 / time);
+                const double spread = std::sqrt(m.cage * std::pow(time, m.power) / 6.0);
+                double& c = cages[12 * i + j];
+                c = f == 0 ? spread * gauss() : memory * c + std::sqrt(1.0 - memory * memory) * spread * gauss();
+                offset += c;
+            }
+            const double shown = walk[i] + common[i % 3] + offset;
+            (i % 3 == 0 ? frame.x : i % 3 == 1 ? frame.y : frame.z).push_back(static_cast<float>(shown / 100.0));
+        }
+        t.frames.push_back(frame);
+    }
+    t.x0 = t.frames[0].x;
+    t.y0 = t.frames[0].y;
+    t.z0 = t.frames[0].z;
+    return t;
+}
+
 class FitEvaluationTest : public ::testing::Test {
 protected:
     void SetUp() override { doc_test::LoadZepStrings(); }
@@ -120,6 +172,14 @@ protected:
     {
         PropertyRequest r;
         r.on.*which = true;
+        return r;
+    }
+    // The self-diffusion of every kind, with the density beside it.
+    static PropertyRequest Diffusion()
+    {
+        PropertyRequest r;
+        r.on.selfDiffusion = r.on.density = true;
+        r.allKinds = true;
         return r;
     }
     static PropertyRequest All()
@@ -195,7 +255,7 @@ TEST_F(FitEvaluationTest, DensityMeritAndItsLogBlock)
     in.targets.density = 3.0192325;
     std::ostringstream doubtful;
     EXPECT_EQ(EvaluateMerit(in, &doubtful), 0.0f);
-    EXPECT_NE(doubtful.str().find("too short to judge whether the volume has settled"), std::string::npos)
+    EXPECT_NE(doubtful.str().find("too few to judge whether the volume has settled"), std::string::npos)
         << doubtful.str();
 }
 
@@ -401,6 +461,82 @@ TEST_F(FitEvaluationTest, SelfDiffusionFromTheDisplacementOverEveryTimeOrigin)
         const Estimate& e = still.selfDiffusion[1];
         EXPECT_TRUE(!e.Given() || e.value > 0.0) << seed << ": " << e.value;
     }
+}
+
+// The self-diffusion's error covers its distance from the truth where the
+// molecules move together (a shared walk that groups of molecules over one
+// stretch of the run all carry): over many runs the error shown is the
+// values' spread, and two errors cover the true value in most of them.
+TEST_F(FitEvaluationTest, SelfDiffusionErrorCountsStretchesOfTheRunAsWellAsGroupsOfMolecules)
+{
+    const int runs = 20;
+    int covered = 0;
+    double sum = 0.0, square = 0.0, errors = 0.0;
+    for (int seed = 1; seed <= runs; ++seed) {
+        const FitTrajectory t = Movers(320, 48, Motion {0.3, 0.3, 0.0}, static_cast<std::uint64_t>(40 + seed));
+        const ComputedProperties c = EvaluateProperties(Inputs(Write(t, "shared.sim")), Diffusion());
+        const Estimate& d = c.selfDiffusion[0];
+        ASSERT_TRUE(d.Given()) << seed << ": " << ReasonSentence(c, Property::selfDiffusion, 0);
+        covered += std::fabs(d.value - 10.0) <= 2.0 * d.error;
+        sum += d.value;
+        square += d.value * d.value;
+        errors += d.error / runs;
+    }
+    const double spread = std::sqrt(square / runs - (sum / runs) * (sum / runs));
+    // A little above the spread: the stretches' share is taken where it
+    // outweighs the groups'.
+    EXPECT_GT(errors / spread, 0.8) << "mean error " << errors << ", spread " << spread;
+    EXPECT_LT(errors / spread, 1.6) << "mean error " << errors << ", spread " << spread;
+    EXPECT_GE(covered, 0.85 * runs);
+}
+
+// The lags fitted must be diffusive: molecules in nested cages whose
+// displacement grows as t^0.6 are not to be trusted, the sentence giving
+// the power; one that walks through the same cages is diffusive by then.
+// The halves are fitted over the same lags as the whole, and the molecules
+// diffuse at the density of the steps read: a volume that drifts leaves
+// their coefficient not in equilibrium.
+TEST_F(FitEvaluationTest, SelfDiffusionOnlyWhereTheMoleculesDiffuseAtOneState)
+{
+    const ComputedProperties caged =
+        EvaluateProperties(Inputs(Write(Movers(400, 64, Motion {0.0, 0.0, 0.5, 0.6}, 3))), Diffusion());
+    EXPECT_EQ(caged.selfDiffusion[0].reason, Reason::notDiffusive) << PropertyNotes(caged);
+    EXPECT_NEAR(caged.diffusionFits[0].exponent, 0.6, 0.1);
+    const std::string sentence = ReasonSentence(caged, Property::selfDiffusion, 0);
+    EXPECT_NE(sentence.find("not yet diffusive"), std::string::npos) << sentence;
+    EXPECT_NE(sentence.find("grows as t^" + SentenceNumber(caged.diffusionFits[0].exponent, 2) +
+                            " over the lags fitted (2.5 to 5 ps)"),
+              std::string::npos)
+        << sentence;
+    const ComputedProperties walking =
+        EvaluateProperties(Inputs(Write(Movers(400, 64, Motion {3.0, 0.0, 0.5, 0.6}, 3), "walk.sim")), Diffusion());
+    EXPECT_EQ(walking.selfDiffusion[0].reason, Reason::none) << PropertyNotes(walking);
+
+    // A walk with a cage that keeps filling: the displacement's slope falls
+    // with the lag, and halves fitted over shorter lags would sit above the
+    // whole. Over many runs the halves average to the whole.
+    double gap = 0.0;
+    const int runs = 12;
+    for (int seed = 1; seed <= runs; ++seed) {
+        const ComputedProperties c = EvaluateProperties(
+            Inputs(Write(Movers(400, 64, Motion {0.6, 0.0, 0.6, 0.5}, 60 + seed), "halves.sim")), Diffusion());
+        const Estimate& d = c.selfDiffusion[0];
+        gap += (0.5 * (d.halves.first + d.halves.second) / d.value - 1.0) / runs;
+    }
+    EXPECT_NEAR(gap, 0.0, 0.03) << "the halves' mean over the whole, less 1";
+
+    // The same walkers in a cell whose volume shrinks by 2 % over the run.
+    FitTrajectory shrinking = Movers(400, 64, Motion {}, 5);
+    shrinking.ensemble = 4;
+    Gauss gauss(6);
+    for (std::size_t f = 0; f < shrinking.frames.size(); ++f)
+        shrinking.frames[f].volume = static_cast<float>(1e6 * (1.0 - 0.02 * f / 400.0) + 100.0 * gauss());
+    const ComputedProperties d = EvaluateProperties(Inputs(Write(shrinking, "shrinking.sim")), Diffusion());
+    EXPECT_EQ(d.selfDiffusion[0].reason, Reason::notInEquilibrium) << PropertyNotes(d);
+    EXPECT_EQ(d.density.reason, Reason::notInEquilibrium);
+    const std::string drift = ReasonSentence(d, Property::selfDiffusion, 0);
+    EXPECT_NE(drift.find("self-diffusion not in equilibrium: the volume drifts"), std::string::npos) << drift;
+    EXPECT_NE(drift.find("has not settled within the steps read"), std::string::npos) << drift;
 }
 
 // |M|² of a pair of opposite charges that turns at random: ε from the mean
@@ -622,6 +758,19 @@ TEST_F(FitEvaluationTest, TooFewStepsForAnyFluctuation)
         for (const char* never : {"not a number", "nan", "inf", "unknown"})
             EXPECT_EQ(notes.find(never), std::string::npos) << frames << " steps: " << notes;
     }
+    // Five stored steps whose halves (12068 and 12164 Å³) lie apart by less
+    // than the volume's spread, the later three on a line that leaves them
+    // no noise: too few to judge, never a drift.
+    FitTrajectory five = SteadyWater(5);
+    const float volumes[] = {12260.0f, 11876.0f, 12150.0f, 12164.0f, 12178.0f};
+    for (std::size_t f = 0; f < 5; ++f)
+        five.frames[f].volume = volumes[f];
+    const ComputedProperties c = EvaluateProperties(Inputs(Write(five, "five.sim")), Only(&PropertySwitches::density));
+    EXPECT_EQ(c.density.reason, Reason::tooShortToJudge);
+    EXPECT_NE(ReasonSentence(c, Property::density).find("only 5 stored steps are read, too few to judge whether the "
+                                                        "volume has settled (that takes at least 20)"),
+              std::string::npos)
+        << ReasonSentence(c, Property::density);
 }
 
 TEST_F(FitEvaluationTest, ResultCheckTable)
@@ -1054,6 +1203,36 @@ TEST_F(FitEvaluationTest, OneEquilibriumRuleForVolumeDensityAndCell)
     EXPECT_EQ(s.driftingCellValue, 5);
     EXPECT_EQ(s.density.reason, Reason::none);
     EXPECT_NE(ReasonSentence(s, Property::cell).find("γ drifts"), std::string::npos);
+    EXPECT_NE(ReasonSentence(s, Property::cell).find("has not settled within the steps read"), std::string::npos)
+        << ReasonSentence(s, Property::cell);
+
+    // A volume that falls by 30 % over the first 5 ps of 20 (stored every
+    // 10 fs) and then stays: not in equilibrium, naming the stored step from
+    // which it has settled; from there the values are given.
+    // Its noise is 1 % of it with a memory of 0.3 ps.
+    FitTrajectory fall = shrinking(0.0, 7, 2000, 0.0);
+    Gauss gauss(7);
+    const double memory = std::exp(-1.0 / 30.0);
+    double noise = gauss();
+    for (std::size_t f = 0; f < fall.frames.size(); ++f) {
+        noise = memory * noise + std::sqrt(1.0 - memory * memory) * gauss();
+        fall.frames[f].volume =
+            static_cast<float>(12000.0 * (1.0 + 0.01 * noise + 0.43 * std::exp(-static_cast<double>(f) / 150.0)));
+        const float side = std::cbrt(fall.frames[f].volume);
+        fall.frames[f].cellValues = {side, side, side, 90, 90, 90};
+    }
+    EvaluationInputs in = Inputs(Write(fall, "fall.sim"));
+    const ComputedProperties settling = EvaluateProperties(in, r);
+    EXPECT_EQ(settling.density.reason, Reason::notInEquilibrium);
+    EXPECT_GE(settling.volumeSettledFrom, 30000);
+    EXPECT_LE(settling.volumeSettledFrom, 100000);
+    const std::string named = ReasonSentence(settling, Property::density);
+    EXPECT_NE(named.find("It has settled from stored step " + std::to_string(settling.volumeSettledFrom) + " on"),
+              std::string::npos)
+        << named;
+    in.fromStep = settling.volumeSettledFrom;
+    const ComputedProperties settled = EvaluateProperties(in, r);
+    EXPECT_EQ(settled.density.reason, Reason::none) << PropertyNotes(settled);
 
     // Stationary runs of 5 to 10 of the volume's correlation times.
     int drifting = 0;

@@ -11,6 +11,7 @@
 #include "Dynacore/Dynacore.h"
 #include "DocFixtures.h"
 #include "FfTestSupport.h"
+#include "ShippedMolecules.h"
 #include "ShippedSalt.h"
 #include "VeltBS/CFile64.h"
 #include "VeltBS/FileStream.h"
@@ -62,29 +63,7 @@ const ShippedMolecule kMolecules[] = {
     {"Water", "Water", 0.45, 298.0},
 };
 
-// n^3 copies of the molecule on a grid in a cube of that density.
-bool FillMoleculeBox(KesDbMolCrystal& sys, const std::string& title, int n, double density)
-{
-    KesDbMolecule m("");
-    if (!velt::building::LoadComponentMolecule(kData + "/MolDB/" + title + ".mol", title, m))
-        return false;
-    m.AtZero();
-    const double edge = std::cbrt(n * n * n * m.GetMass() / 0.60221408 / density);
-    sys.a = sys.b = sys.c = edge;
-    sys.alpha = sys.beta = sys.gamma = 90.0;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            for (int k = 0; k < n; ++k) {
-                auto* copy = new KesDbMolecule(m);
-                for (int a = 0; a < copy->GetAtomCount(); ++a) {
-                    Vertex3D& p = copy->GetAtomAt(a)->position;
-                    p = Vertex3D((i + 0.5) / n + p.x / edge, (j + 0.5) / n + p.y / edge, (k + 0.5) / n + p.z / edge);
-                }
-                sys.AppendMol(copy);
-            }
-    sys.UpdateMolTypeList();
-    return true;
-}
+using bench::FillMoleculeBox;
 
 // Apply Rules on every row of both pages, as the wizard's buttons do.
 void ApplyRulesEverywhere(CZepDoc& doc)

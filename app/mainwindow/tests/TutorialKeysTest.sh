@@ -65,7 +65,7 @@ computed
 picture properties-from-first-output-step
 said=$(notes)
 check "Compute reads the stored steps 100 to 10000" grep -q '^Computed from the stored steps 100 to 10000 ' <<<"$said"
-check "the settling volume is said" grep -Eq '^Density, compressibility and cell not (in equilibrium|to be trusted)' <<<"$said"
+check "the settling volume is said" grep -Eq '^Density, compressibility, cell and self-diffusion not (in equilibrium|to be trusted)' <<<"$said"
 # 2000 typed into "Stored steps from", Compute again.
 keys "$props" alt+s ctrl+a
 xdotool type --delay 50 2000

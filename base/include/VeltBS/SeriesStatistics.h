@@ -4,12 +4,10 @@
 //
 // The error of a mean counts the series' correlation: SE = √(σ²·g/n),
 // with g = 1 + 2 Σ ρ(k) the statistical inefficiency, summed over Sokal's
-// window (the first lag M ≥ kWindowFactor·g). Settling compares the means
-// of the two halves: a drift is called only against a noise level that
-// the later half establishes (its Allan variance falls with the block
-// length, so that its blocks are longer than its correlation), or when
-// the halves differ by many times the later half's spread; an apparent
-// drift against no established noise is too short to judge.
+// window (the first lag M ≥ kWindowFactor·g). Settling is a test for a
+// steady trend: a line fitted to the series, its slope against its own
+// error; it is judged only where the series spans enough of its
+// correlation time to establish its noise.
 #include <cstddef>
 #include <limits>
 
@@ -35,22 +33,44 @@ SeriesMean MeanWithError(const double* x, std::size_t n);
 
 struct Settling {
     enum class Verdict { settled, drifts, tooShortToJudge };
-    // The halves' means differ by more than this many standard errors.
-    static constexpr double kDriftErrors = 4.0;
-    // ... or by more than this many standard deviations of the later half.
-    static constexpr double kLargeDrift = 5.0;
-    // The later half's blocks whose Allan variance judges its noise: at
-    // least this many of them.
-    static constexpr std::size_t kLeastBlocks = 8;
+    // Fewer values than this are too few to judge.
+    static constexpr std::size_t kLeastSteps = 20;
+    // The noise level comes from overlapping batches of 1/kBatches of the
+    // series.
+    static constexpr std::size_t kBatches = 10;
+    // The trend's Student t is taken at this two-sided share: a stationary
+    // series is called drifting in about twice as many runs, the noise
+    // level's own error counted.
+    static constexpr double kFalseAlarms = 0.01;
+    // Residuals show their noise level when their variance of a mean from
+    // batches of 1/kBatches of them is at most this many times that from
+    // batches a quarter as long (a series that spans few of its correlation
+    // times keeps growing with the batch length, and so does a curve).
+    static constexpr double kNoiseGrowth = 2.5;
+    // Where they do not, a trend that changes the series by more than this
+    // many standard deviations of the later half still drifts.
+    static constexpr double kLargeDrift = 8.0;
 
     Verdict verdict = Verdict::tooShortToJudge;
+    bool fewValues = false; // too short to judge: fewer than kLeastSteps values
     double firstHalf = std::numeric_limits<double>::quiet_NaN();
     double secondHalf = std::numeric_limits<double>::quiet_NaN();
+    // The least-squares line's change from the first value to the last,
+    // and its standard error.
+    double trend = std::numeric_limits<double>::quiet_NaN();
+    double trendError = std::numeric_limits<double>::quiet_NaN();
 };
 
-// Halves [0, n/2) and [n/2, n). A series whose later half holds fewer
-// than kLeastBlocks blocks of two values is too short to judge, unless its
-// halves differ by kLargeDrift spreads; a constant one has settled.
+// Whether x[0..n) drifts: the slope of a straight line fitted to the whole
+// series against its error, from the variance of a mean of the later half
+// about its own line (overlapping batch means, which count the
+// correlation), at a Student t of kFalseAlarms. The later half is the part
+// that has settled if any has: a settling start is no noise. That noise
+// must be established, and no curve be left about the whole line; where
+// they are not, only a trend of more than kLargeDrift spreads drifts, the
+// rest is too short to judge. A constant series has settled; one of fewer
+// than kLeastSteps values is too short to judge. The halves' means are
+// given for the sentences.
 Settling JudgeSettling(const double* x, std::size_t n);
 
 // The first of the starts n/kSettledStarts, 2n/kSettledStarts, … (keeping

@@ -236,6 +236,9 @@ void CPhysicalProperties::OnCompute()
     ff::ComputedProperties c;
     try {
         c = ff::EvaluateProperties(in, all);
+    } catch (const ff::PropertyRequestError& e) {
+        Message(kMsgCannotEvaluate, e.what());
+        return;
     } catch (const ff::PropertyEvaluationError& e) {
         Message(kMsgCannotRead, e.what());
         return;

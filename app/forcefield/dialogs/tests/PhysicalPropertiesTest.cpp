@@ -256,6 +256,20 @@ TEST_F(PhysicalPropertiesTest, EvaluatesAStoppedRunAndTheChosenStepsWithoutEditi
     EXPECT_NE(notes.find("Computed from the stored steps 1000 to 2500 (16 steps"), std::string::npos) << notes;
     EXPECT_EQ(doc.m_firstOutputStep, 0);
     EXPECT_EQ(doc.IsModified(), modified);
+
+    // Steps that hold no stored step: the trajectory reads, and the message
+    // says what was asked, not that it cannot be read.
+    dlg->SetDlgItemText(CPhysicalProperties::IDC_FROM, "1010");
+    dlg->SetDlgItemText(CPhysicalProperties::IDC_TO, "1050");
+    boxes.Clear();
+    dlg->OnCompute();
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {CPhysicalProperties::kMsgCannotEvaluate});
+    ASSERT_FALSE(boxes.Shown().empty());
+    const CString refusal = boxes.Shown()[0].text;
+    EXPECT_EQ(refusal.Find("cannot be read"), -1) << refusal.GetString();
+    EXPECT_NE(refusal.Find("reads, but its physical properties cannot be computed as asked"), -1)
+        << refusal.GetString();
+    EXPECT_NE(refusal.Find("no stored step lies between the steps 1010 and 1050"), -1) << refusal.GetString();
     dlg->DestroyWindow();
 }
 

@@ -34,6 +34,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A trajectory that reads but cannot be evaluated as asked: the steps
+// chosen hold none or span runs of another ensemble, or the run's
+// conditions or molecule types do not match it.
+class PropertyRequestError : public PropertyEvaluationError {
+public:
+    using PropertyEvaluationError::PropertyEvaluationError;
+};
+
 // Gamma function by Stirling's series through the term in x⁻⁷, taken where
 // it converges (x + n ≥ 10) and brought back to x (x > 0).
 double gammaStirling(double x);
@@ -119,14 +127,14 @@ enum class Reason {
     noDiffusion, // self-diffusion: the mean square displacement does not grow
     noMolecules, // self-diffusion: no molecule of the kind
     // --- not in equilibrium: no value ---
-    notInEquilibrium, // the volume (or a cell value) drifts between the halves of the steps
-    temperatureDrifts, // the temperature drifts between the halves of the steps: any value
+    notInEquilibrium, // the volume (or a cell value) drifts over the steps read
+    temperatureDrifts, // the temperature drifts over the steps read: any value
     // --- not to be trusted: the value, with the reason ---
     tooShortToJudge, // whether the volume (or a cell value) has settled cannot be told
     temperatureTooShort, // whether the temperature has settled cannot be told: any value
     largeError, // the error is more than kTrustedShare of the value
     meanDipole, // dielectric constant: the mean dipole changes it by more than its error
-    notLinear, // self-diffusion: the displacement's slope differs over its fitted lags
+    notDiffusive, // self-diffusion: the displacement grows slower than t over its fitted lags
     halfNotGrowing, // self-diffusion: over one half of the steps the displacement does not grow
     fewMolecules, // self-diffusion: too few molecules to estimate its error
 };
@@ -164,7 +172,9 @@ struct Estimate {
 struct DiffusionFit {
     std::int64_t molecules = 0;
     double fromLag = 0.0, toLag = 0.0; // fs, the lags fitted
-    double earlier = 0.0, later = 0.0; // 10⁻⁵ cm²/s, over each half of those lags
+    // The log-log slope of the displacement over those lags: 1 where the
+    // molecules diffuse.
+    double exponent = std::numeric_limits<double>::quiet_NaN();
     bool atoms = false; // of each atom (a kind without bonds), not of the molecules' centres
 };
 
@@ -198,6 +208,8 @@ struct ComputedProperties {
     // The first stored step from which the temperature has settled, when it
     // drifts over the steps read; −1 when none is found.
     std::int64_t temperatureSettledFrom = -1;
+    // The same for the volume, or for the cell value that drifts.
+    std::int64_t volumeSettledFrom = -1;
     int driftingCellValue = -1; // the cell value that drifts or cannot be judged: 0 a … 5 gamma; -1 the volume
     double shearCorrelationFirstLag = 0.0; // C(Δ)/C(0), Δ = stored-step spacing
     double viscosityWindow[2] = {0.0, 0.0}; // fs, the plateau averaged

@@ -40,8 +40,9 @@ public:
         IDC_ERROR_OFFSET = 70, // each value's error box: its id plus this
     };
     // The trajectory cannot be opened or read; it is not of the current
-    // bulk layout; the result cannot be used.
-    static constexpr UINT kMsgCannotRead = 700, kMsgWrongLayout = 701, kMsgUnusable = 702;
+    // bulk layout; the result cannot be used; it reads, but cannot be
+    // evaluated as asked (the steps chosen, the input's conditions or types).
+    static constexpr UINT kMsgCannotRead = 700, kMsgWrongLayout = 701, kMsgUnusable = 702, kMsgCannotEvaluate = 8204;
     // A value's box when the run cannot give it; the notes say why.
     static constexpr UINT kStrNotAvailable = ff::kStrNotAvailable, kStrNotInEquilibrium = ff::kStrNotInEquilibrium;
     // Why a trajectory of another layout cannot be evaluated (message 701).
