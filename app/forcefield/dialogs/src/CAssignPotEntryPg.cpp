@@ -151,14 +151,16 @@ void PotEntryPageCore::OnModify()
         dlg.m_strPath = preset.path;
         dlg.m_strNone = m_strNone;
         dlg.m_strName = preset.name;
+        dlg.m_combined = m_model->GetCombinedOffer(r);
         if (dlg.DoModal() != IDOK || dlg.m_strName.IsEmpty())
             return;
         choice.name = dlg.m_strName;
         choice.path = dlg.m_strPath;
     }
     m_model->ApplyChoice(rows, choice, m_strNone);
-    for (int s : rows)
-        ShowRow(s);
+    // Rows combined from a changed row follow it.
+    for (int i = 0; i < m_model->GetCount(); ++i)
+        ShowRow(i);
     ShowEntryInfo(r);
 }
 
@@ -167,8 +169,8 @@ void PotEntryPageCore::OnApplyRules()
     const std::vector<int> rows = SelectedRows();
     if (rows.empty() || !m_model || !m_model->ApplyRules(rows))
         return;
-    for (int s : rows)
-        ShowRow(s);
+    for (int i = 0; i < m_model->GetCount(); ++i)
+        ShowRow(i);
     ShowEntryInfo(rows.front());
 }
 
