@@ -1100,7 +1100,7 @@ int MdRun::Check(LammpsRun& lmp)
         msg += tail + "\n";
     warnings += CheckStart(t, std::min(in.interCutoff, half), msg);
     warnings += CheckPhysics(lmp, t, msg);
-    msg += "Check finished with " + Counted(warnings, "warning", "warnings") + ".\n";
+    msg += velt::db::EngineFiles::kCheckFinishedPrefix + Counted(warnings, "warning", "warnings") + ".\n";
     if (!report.Message(msg))
         return 1;
     host.SetCurrentStep(1);
