@@ -2,7 +2,6 @@
 // own rows by the rule both types' libraries state.
 #include "VeltForcefield/CombinedRows.h"
 
-#include "VeltForcefield/PotPriorEnv.h"
 #include "VeltForcefield/ZepDocPotentials.h"
 
 #include "PotTerms.h"
@@ -27,21 +26,10 @@ namespace {
 constexpr int kLennardJones = 5;
 
 // The folder of a row's library: the row's own, or, after the document was
-// read (which keeps no folders), the folder of a priority rule that names
-// a library of that name; empty when neither is known.
+// read (which keeps no folders), the one FindLibraryFolder finds.
 CString LibraryFolderOf(const PotTableEntry* e)
 {
-    if (!e->libFolder.IsEmpty())
-        return e->libFolder;
-    PotPriorEnv rules;
-    if (!rules.Load())
-        return CString();
-    for (int r = 0; r < rules.GetCount(); ++r) {
-        const PotPriorRule* rule = rules.GetAt(r);
-        if (rule->GetLibrary() == e->libName && IsLibraryFolder(e->libName, rule->GetLibraryFolder()))
-            return rule->GetLibraryFolder();
-    }
-    return CString();
+    return e->libFolder.IsEmpty() ? FindLibraryFolder(e->libName) : e->libFolder;
 }
 
 // The pair functions in force for a row: the functions of its node in the

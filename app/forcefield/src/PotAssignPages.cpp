@@ -108,6 +108,9 @@ CString PotEntryPageModel::Coverage(int row) const
 
 void PotEntryPageModel::Fill()
 {
+    // A document read from its file keeps no library folders: the details
+    // and the library dialog find them again.
+    RestoreLibraryFolders(m_doc);
     m_rows.clear();
     const int count = m_intra ? m_doc.m_intraCount : m_doc.m_interCount;
     const bool triples = !m_intra && !m_pairLabels && m_doc.m_threeBody;

@@ -3,6 +3,7 @@
 // matching them against the files' records into the assignment trees.
 #include "VeltForcefield/CombinedRows.h"
 #include "VeltForcefield/PotLibFile.h"
+#include "VeltForcefield/PotLibStore.h"
 #include "VeltForcefield/PotPriorEnv.h"
 #include "VeltForcefield/ZepDocPotentials.h"
 
@@ -931,16 +932,15 @@ std::string ListedNames(const std::vector<std::string>& names)
 
 // The subject of the first line of a library's description ("Methanol" of
 // "Methanol, all-atom OPLS-AA."), or the library's name.
-CString LibrarySubject(const PotTableEntry* entry)
+CString LibrarySubject(const char* name, const CString& folder)
 {
     std::string text;
     CString subject;
-    if (platform::ReadWholeFile(LibraryDir(entry->libFolder, entry->libName) + ".txt", text,
-                                PotLibFile::kDescriptionLimit)) {
+    if (platform::ReadWholeFile(LibraryDir(folder, name) + ".txt", text, PotLibFile::kDescriptionLimit)) {
         subject = CString(text.substr(0, text.find_first_of(",.\r\n")));
         subject.Trim();
     }
-    return subject.IsEmpty() ? CString(entry->libName) : subject;
+    return subject.IsEmpty() ? CString(name) : subject;
 }
 
 } // namespace
@@ -956,11 +956,12 @@ LibraryFit LibraryMadeForOthers(const CZepDoc& doc, const PotTableEntry* entry)
             types.push_back(t);
     // Made for atoms of other bonding (methanol's library for methanol with
     // water, whose hydrogens sit on an oxygen).
+    const CString folder = entry->libFolder.IsEmpty() ? FindLibraryFolder(entry->libName) : entry->libFolder;
     std::string neighbours;
-    if (LibraryStatement(entry->libName, entry->libFolder, "bonded neighbours:", neighbours) &&
+    if (LibraryStatement(entry->libName, folder, "bonded neighbours:", neighbours) &&
         !NeighboursFit(ParseNeighbourRules(neighbours), types)) {
         fit.why = ", not for these molecule types";
-    } else if (const std::vector<std::string> companions = CompanionNames(entry->libName, entry->libFolder);
+    } else if (const std::vector<std::string> companions = CompanionNames(entry->libName, folder);
                !companions.empty() && !InputHoldsMoleculeOf(doc, companions)) {
         // Made for these atoms beside other molecules (ions in water).
         fit.why = ", for inputs that also hold molecules of " + ListedNames(companions) + ", which this one lacks";
@@ -978,8 +979,66 @@ LibraryFit LibraryMadeForOthers(const CZepDoc& doc, const PotTableEntry* entry)
         }
     }
     if (!fit.why.empty())
-        fit.madeFor = LibrarySubject(entry);
+        fit.madeFor = LibrarySubject(entry->libName, folder);
     return fit;
+}
+
+namespace {
+
+// Libraries of those names (all when names is null) and the folders that
+// hold them: a priority rule's first, else the one library of the name in
+// the two roots.
+std::map<std::string, CString> KnownLibraryFolders(const std::vector<std::string>* names)
+{
+    std::map<std::string, CString> found;
+    auto wanted = [&](const std::string& n) {
+        return !names || std::find(names->begin(), names->end(), n) != names->end();
+    };
+    PotPriorEnv rules;
+    if (rules.Load())
+        for (int r = 0; r < rules.GetCount(); ++r) {
+            const PotPriorRule* rule = rules.GetAt(r);
+            const std::string lib = rule->GetLibrary().str();
+            if (wanted(lib) && !found.count(lib) && IsLibraryFolder(lib.c_str(), rule->GetLibraryFolder()))
+                found[lib] = rule->GetLibraryFolder();
+        }
+    PotLibStore store;
+    store.Scan();
+    std::map<std::string, std::vector<CString>> inStores;
+    for (const PotLibFolder* lib : store.GetLibraries())
+        if (wanted(lib->name.str()))
+            inStores[lib->name.str()].push_back(store.GetInfo(lib).path);
+    for (const auto& [name, folders] : inStores)
+        if (!found.count(name) && folders.size() == 1)
+            found[name] = folders.front();
+    return found;
+}
+
+} // namespace
+
+CString FindLibraryFolder(const char* name)
+{
+    if (!name || !IsPlainName(name))
+        return CString();
+    const std::vector<std::string> names {name};
+    const std::map<std::string, CString> found = KnownLibraryFolders(&names);
+    const auto it = found.find(name);
+    return it == found.end() ? CString() : it->second;
+}
+
+void RestoreLibraryFolders(CZepDoc& doc)
+{
+    std::vector<std::string> names;
+    for (const PotTableEntry* e = doc.m_potTable.head; e; e = e->next)
+        if (e->libIndex >= 0 && e->libFolder.IsEmpty() && !IsCombinedRow(e) && IsPlainName(e->libName))
+            names.emplace_back(e->libName);
+    if (names.empty())
+        return;
+    const std::map<std::string, CString> found = KnownLibraryFolders(&names);
+    for (PotTableEntry* e = doc.m_potTable.head; e; e = e->next)
+        if (e->libIndex >= 0 && e->libFolder.IsEmpty() && !IsCombinedRow(e))
+            if (const auto it = found.find(e->libName); it != found.end())
+                e->libFolder = it->second;
 }
 
 CString LibraryMadeFor(const char* name, const char* folder)

@@ -603,3 +603,45 @@ TEST_F(AssignDlgTest, LibraryDialogOffersAPairsTwoModelsCombined)
     EXPECT_EQ(3, opened);
     EXPECT_EQ(CString("(geometric means)"), GetInterLibName(doc, 2));
 }
+
+// An input read from its file keeps no library folders: the details below
+// the rows and Choose Library find each row's library again (the rock-salt
+// model and what this suite adjusted of it), not "(no potential)".
+TEST_F(AssignDlgTest, AnInputReadFromItsFileShowsAndOpensOnItsRowsLibraries)
+{
+    std::filesystem::copy(VELT_SHIPPED_POTLIB, common, std::filesystem::copy_options::recursive);
+    {
+        CZepDoc made;
+        velt::db::KesDbMolCrystal& sys = made.GetSystem();
+        sys.a = sys.b = sys.c = 20.0;
+        sys.alpha = sys.beta = sys.gamma = 90.0;
+        sys.AppendMol(doc_test::Single("Na", "Na  ", 0.25, 0.5, 0.5));
+        sys.AppendMol(doc_test::Single("Cl", "Cl  ", 0.75, 0.5, 0.5));
+        sys.UpdateMolTypeList();
+        made.RebuildMolTypes(TRUE);
+        AssignAllPotentials(made);
+        ASSERT_EQ(3u, ApplyPriorityRules(made, {0, 1, 2}, FALSE).size());
+        ASSERT_TRUE(made.OnSaveDocument(env.Path("salt.zep").c_str()));
+    }
+    ASSERT_TRUE(doc.OnOpenDocument(env.Path("salt.zep").c_str()));
+    ASSERT_EQ(CString(""), GetInterLibFolder(doc, 0)) << "the file keeps no folders";
+    CString details;
+    OnModal<CPotInterModDlg>([&](CPotInterModDlg& d) {
+        EXPECT_EQ(CString("NaCl-RockSalt"), TreeText(d));
+        EXPECT_EQ(0, d.GetDlgItemText(CPotInterModDlg::IDC_DESCRIPTION).Find("Sodium chloride"));
+        d.OnCancel();
+    });
+    OnModal<CAssignPotDlg>([&](CAssignPotDlg& s) {
+        ASSERT_TRUE(s.SetActivePage(1));
+        details = s.m_pInterPg->GetDlgItemText(PotEntryPageCore::IDC_INFO);
+        Click(*s.m_pInterPg, PotEntryPageCore::IDC_MODIFY);
+        s.PressButton(IDOK);
+    });
+    CAssignPotDlg sheet(context);
+    sheet.DoModal();
+    EXPECT_NE(-1, details.Find("Made for: the rock-salt crystal of sodium chloride and its melt, without water."))
+        << details.str();
+    EXPECT_NE(-1, details.Find("\nAdjusted: Fumi and Tosi's model with each ion's radius 0.010 A smaller"))
+        << details.str();
+    EXPECT_NE(-1, details.Find(CString("Folder: ") + common.c_str() + "/Samples")) << details.str();
+}

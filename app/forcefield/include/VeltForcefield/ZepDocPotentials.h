@@ -102,6 +102,15 @@ int LibraryConstraintKind(const char* name, const char* folder);
 // molecule types it serves, in a line "1-4 percentages: 50 50"; false when
 // it states none (or numbers outside 0 to 100).
 bool LibraryScalePercents(const char* name, const char* folder, double& lennardJones, double& coulomb);
+// The folder that holds the library of that name, for an entry of a
+// document read from its file (which keeps no folders): the folder of the
+// first priority rule that names it, else that of the one library of that
+// name in the Common and Personal roots; empty when there is none, or more
+// than one and no rule names it.
+CString FindLibraryFolder(const char* name);
+// Gives every entry that has a library but no folder (a document read from
+// its file) the folder FindLibraryFolder finds for it.
+void RestoreLibraryFolders(velt::doc::CZepDoc& doc);
 // What the description beside a library says it is made for, in a line
 // "Made for: ..." and the indented lines that go on from it, as one line;
 // empty when it says nothing.
