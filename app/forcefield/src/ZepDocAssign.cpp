@@ -1041,24 +1041,30 @@ void RestoreLibraryFolders(CZepDoc& doc)
                 e->libFolder = it->second;
 }
 
-CString LibraryMadeFor(const char* name, const char* folder)
+namespace {
+
+// A statement with its indented lines as one trimmed line; empty when the
+// library states none.
+CString WholeStatement(const char* name, const char* folder, std::string_view key)
 {
     std::string value;
-    if (!LibraryStatement(name, folder, "made for:", value, true))
+    if (!LibraryStatement(name, folder, key, value, true))
         return CString();
     CString text(value);
     text.Trim();
     return text;
 }
 
+} // namespace
+
+CString LibraryMadeFor(const char* name, const char* folder)
+{
+    return WholeStatement(name, folder, "made for:");
+}
+
 CString LibraryAdjustment(const char* name, const char* folder)
 {
-    std::string value;
-    if (!LibraryStatement(name, folder, "adjusted:", value, true))
-        return CString();
-    CString text(value);
-    text.Trim();
-    return text;
+    return WholeStatement(name, folder, "adjusted:");
 }
 
 int LibraryConstraintKind(const char* name, const char* folder)

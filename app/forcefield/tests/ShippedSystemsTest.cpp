@@ -90,7 +90,7 @@ bool FillMoleculeBox(KesDbMolCrystal& sys, const std::string& title, int n, doub
 // One molecule of each kind, side by side along a in a 20 A cube, each its
 // own molecule type in that order: a builder's molecule by its title in
 // MolDB, or an argon atom ("Ar") or an ion ("Na", "Cl").
-bool Mixture(KesDbMolCrystal& sys, std::initializer_list<const char*> titles)
+bool Mixture(KesDbMolCrystal& sys, const std::vector<const char*>& titles)
 {
     sys.a = sys.b = sys.c = 20.0;
     sys.alpha = sys.beta = sys.gamma = 90.0;
@@ -125,6 +125,19 @@ bool Mixture(KesDbMolCrystal& sys, std::initializer_list<const char*> titles)
     }
     sys.UpdateMolTypeList();
     return true;
+}
+
+// A document of such a mixture, its table made and assigned as a new
+// input's is, before any library is chosen.
+testing::AssertionResult MixtureDoc(CZepDoc& doc, const std::vector<const char*>& titles)
+{
+    KesDbMolCrystal sys;
+    if (!Mixture(sys, titles))
+        return testing::AssertionFailure() << "cannot read the shipped molecules";
+    if (doc.SetSystemFromCrystal(sys) == 0)
+        return testing::AssertionFailure() << "the mixture gave no system";
+    AssignAllPotentials(doc);
+    return testing::AssertionSuccess();
 }
 
 // The global kind number of the atom name in the molecule type at that
@@ -352,11 +365,8 @@ TEST_F(ShippedSystems, RulesGiveIonsTheSaltModelOfTheirCompany)
 {
     for (const bool water : {true, false}) {
         SCOPED_TRACE(water ? "with water" : "alone");
-        KesDbMolCrystal sys;
-        ASSERT_TRUE(water ? Mixture(sys, {"Na", "Cl", "Water"}) : Mixture(sys, {"Na", "Cl"}));
         CZepDoc doc;
-        ASSERT_NE(0, doc.SetSystemFromCrystal(sys));
-        AssignAllPotentials(doc);
+        ASSERT_TRUE(water ? MixtureDoc(doc, {"Na", "Cl", "Water"}) : MixtureDoc(doc, {"Na", "Cl"}));
         ApplyRulesEverywhere(doc);
         const CString expected = water ? "NaCl" : "NaCl-RockSalt";
         // Na -- Na, Cl -- Cl and Na -- Cl; water's own rows come between.
@@ -382,11 +392,8 @@ TEST_F(ShippedSystems, RulesGiveIonsTheSaltModelOfTheirCompany)
         }
     }
 
-    KesDbMolCrystal sys;
-    ASSERT_TRUE(Mixture(sys, {"Na", "Cl"}));
     CZepDoc doc;
-    ASSERT_NE(0, doc.SetSystemFromCrystal(sys));
-    AssignAllPotentials(doc);
+    ASSERT_TRUE(MixtureDoc(doc, {"Na", "Cl"}));
     ASSERT_EQ(3, doc.m_interCount);
     ASSERT_TRUE(SetInterLibrary(doc, 2, "NaCl", (kShippedPotLib + "/Samples").c_str()));
     PotEntryPageModel page(doc, false, true);
@@ -976,11 +983,8 @@ TEST_F(ShippedSystems, ACrossPairLibrarysRowsReachTheEngineInTheirWrittenOrder)
 // input read back too (which keeps no library folders).
 TEST_F(ShippedSystems, ALibraryChosenForMoleculesItWasNotMadeForSaysWhatItWasMadeFor)
 {
-    KesDbMolCrystal sys;
-    ASSERT_TRUE(Mixture(sys, {"Methanol", "Water"}));
     CZepDoc doc;
-    ASSERT_NE(0, doc.SetSystemFromCrystal(sys));
-    AssignAllPotentials(doc);
+    ASSERT_TRUE(MixtureDoc(doc, {"Methanol", "Water"}));
     const std::string samples = kShippedPotLib + "/Samples";
     struct Case {
         int row;
@@ -1025,11 +1029,8 @@ TEST_F(ShippedSystems, ALibraryChosenForMoleculesItWasNotMadeForSaysWhatItWasMad
 // saved input keeps the row.
 TEST_F(ShippedSystems, RulesCombineAMixturesPairFromItsTypesOwnModels)
 {
-    KesDbMolCrystal sys;
-    ASSERT_TRUE(Mixture(sys, {"Methanol", "Water"}));
     CZepDoc doc;
-    ASSERT_NE(0, doc.SetSystemFromCrystal(sys));
-    AssignAllPotentials(doc);
+    ASSERT_TRUE(MixtureDoc(doc, {"Methanol", "Water"}));
     boxes.Clear();
     ApplyRulesEverywhere(doc);
     EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text.str();
@@ -1120,12 +1121,8 @@ TEST_F(ShippedSystems, RulesCombineEveryPairOfShippedModelsThatStateACommonRule)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.molecules[0]) + " -- " + c.molecules[1]);
-        KesDbMolCrystal sys;
-        ASSERT_TRUE(c.molecules.size() == 2 ? Mixture(sys, {c.molecules[0], c.molecules[1]})
-                                            : Mixture(sys, {c.molecules[0], c.molecules[1], c.molecules[2]}));
         CZepDoc doc;
-        ASSERT_NE(0, doc.SetSystemFromCrystal(sys));
-        AssignAllPotentials(doc);
+        ASSERT_TRUE(MixtureDoc(doc, c.molecules));
         boxes.Clear();
         ApplyRulesEverywhere(doc);
         const int types = static_cast<int>(c.molecules.size());
@@ -1153,11 +1150,8 @@ TEST_F(ShippedSystems, RulesCombineEveryPairOfShippedModelsThatStateACommonRule)
 // row is left without a library, and the page says so.
 TEST_F(ShippedSystems, ACombinedPairFollowsItsTypesOwnRows)
 {
-    KesDbMolCrystal sys;
-    ASSERT_TRUE(Mixture(sys, {"Methanol", "Water"}));
     CZepDoc doc;
-    ASSERT_NE(0, doc.SetSystemFromCrystal(sys));
-    AssignAllPotentials(doc);
+    ASSERT_TRUE(MixtureDoc(doc, {"Methanol", "Water"}));
     ApplyRulesEverywhere(doc);
     ASSERT_EQ(CString("(geometric means)"), GetInterLibName(doc, 2));
     // A water of the user's own: TIP3P's oxygen, 0.1521 kcal/mol at 3.1507 A.
