@@ -48,8 +48,9 @@ bool TakesParameters(const CZepDoc& doc, const PotTableEntry* e, int kind)
 }
 
 // "Water's O takes the parameters of Methanol's O, Water's H those of
-// Methanol's H": the other type's kinds that bear the name of a kind of the
-// type the library was made for, and take values in the row.
+// Methanol's H": the other type's kinds that take values in the row, by the
+// kind of the type the library was made for whose name they bear; empty
+// when none takes any.
 std::string SitesTakingParameters(const CZepDoc& doc, const PotTableEntry* e, const MolTypeRec* owner,
                                   const MolTypeRec* other)
 {
@@ -57,15 +58,18 @@ std::string SitesTakingParameters(const CZepDoc& doc, const PotTableEntry* e, co
     const std::string ownerName = TrimmedTypeName(owner).str(), otherName = TrimmedTypeName(other).str();
     const int ownerOffset = GetKindOffset(doc, owner), otherOffset = GetKindOffset(doc, other);
     for (int b = otherOffset + 1; b <= otherOffset + other->atomKinds; ++b) {
+        if (!TakesParameters(doc, e, b))
+            continue;
         const CString name = KindName(doc, b);
         bool shared = false;
         for (int a = ownerOffset + 1; a <= ownerOffset + owner->atomKinds && !shared; ++a)
             shared = KindName(doc, a) == name;
-        if (!shared || !TakesParameters(doc, e, b))
-            continue;
-        text += text.empty() ? otherName + "'s " + name.str() + " takes the parameters of " + ownerName + "'s " +
-                name.str()
-                             : ", " + otherName + "'s " + name.str() + " those of " + ownerName + "'s " + name.str();
+        const std::string site = otherName + "'s " + name.str();
+        if (!shared)
+            text += (text.empty() ? "" : ", ") + site + " takes parameters made for " + ownerName + "'s sites";
+        else
+            text += text.empty() ? site + " takes the parameters of " + ownerName + "'s " + name.str()
+                                 : ", " + site + " those of " + ownerName + "'s " + name.str();
     }
     return text;
 }
@@ -82,8 +86,10 @@ std::vector<CString> CrossRowWarnings(const CZepDoc& doc)
         if (!e || e->libIndex < 0 || !e->species1 || !e->species2 || e->species1 == e->species2 || e->species3 ||
             IsCombinedRow(e))
             continue;
+        // A model made for these atoms in other company (ions made for water,
+        // without it) gives no atom another site's parameters.
         const LibraryFit fit = LibraryMadeForOthers(doc, e);
-        if (fit.madeFor.IsEmpty())
+        if (fit.madeFor.IsEmpty() || !fit.otherSites)
             continue;
         // The type whose own row takes the row's library; the other's atoms
         // take its sites' parameters.
@@ -96,11 +102,17 @@ std::vector<CString> CrossRowWarnings(const CZepDoc& doc)
                 !(other && CString(other->libName) == e->libName))
                 owner = k;
         }
-        std::string sites = owner < 0 ? std::string()
-                                      : SitesTakingParameters(doc, e, types[owner], types[1 - owner]);
-        if (sites.empty())
+        std::string sites;
+        if (owner >= 0) {
+            sites = SitesTakingParameters(doc, e, types[owner], types[1 - owner]);
+            // Its atoms take no values at all: the row's coverage and the
+            // engine's pairs without potentials say so.
+            if (sites.empty())
+                continue;
+        } else {
             sites = "atoms of " + TrimmedTypeName(types[0]).str() + " or " + TrimmedTypeName(types[1]).str() +
-                " take parameters made for other sites";
+                " take parameters made for other bonding";
+        }
         const CString label = TrimmedTypeName(types[0]) + " -- " + TrimmedTypeName(types[1]);
         warnings.push_back(
             FormatResourceArgs(kStrCrossRowWarning, {label, CString(e->libName), fit.madeFor, CString(sites)}));

@@ -961,6 +961,7 @@ LibraryFit LibraryMadeForOthers(const CZepDoc& doc, const PotTableEntry* entry)
     if (LibraryStatement(entry->libName, folder, "bonded neighbours:", neighbours) &&
         !NeighboursFit(ParseNeighbourRules(neighbours), types)) {
         fit.why = ", not for these molecule types";
+        fit.otherSites = true;
     } else if (const std::vector<std::string> companions = CompanionNames(entry->libName, folder);
                !companions.empty() && !InputHoldsMoleculeOf(doc, companions)) {
         // Made for these atoms beside other molecules (ions in water).
@@ -973,9 +974,11 @@ LibraryFit LibraryMadeForOthers(const CZepDoc& doc, const PotTableEntry* entry)
         if (own[0] && own[1] && own[0]->libIndex >= 0 && own[1]->libIndex >= 0 &&
             own[0]->libIndex != own[1]->libIndex) {
             for (int k = 0; k < 2 && fit.why.empty(); ++k)
-                if (entry->libIndex == own[k]->libIndex)
+                if (entry->libIndex == own[k]->libIndex) {
                     fit.why = "; " + TrimmedTypeName(types[static_cast<std::size_t>(1 - k)]).str() + " takes " +
                         own[1 - k]->libName + " in its own row";
+                    fit.otherSites = true;
+                }
         }
     }
     if (!fit.why.empty())

@@ -399,6 +399,8 @@ TEST_F(ShippedSystems, RulesGiveIonsTheSaltModelOfTheirCompany)
     PotEntryPageModel page(doc, false, true);
     page.Fill();
     EXPECT_EQ(CString("made for Sodium and chloride ions in SPC/E water (2/2)"), page.GetRow(2).coverage);
+    // Each ion keeps its own parameters: Check Run has no site to name.
+    EXPECT_TRUE(CrossRowWarnings(doc).empty());
 }
 
 // Polyethylene beside polystyrene: each chain takes its own library in its

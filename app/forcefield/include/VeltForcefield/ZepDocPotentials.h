@@ -150,6 +150,9 @@ std::vector<int> ApplyPriorityRules(velt::doc::CZepDoc& doc, const std::vector<i
 struct LibraryFit {
     CString madeFor;
     std::string why;
+    // The atoms take parameters made for other sites (other bonding, or the
+    // other type's model), not only a model made for other company.
+    bool otherSites = false;
 };
 LibraryFit LibraryMadeForOthers(const velt::doc::CZepDoc& doc, const velt::doc::PotTableEntry* entry);
 
