@@ -201,7 +201,7 @@ std::vector<int> PotEntryPageModel::CombinedRowNumbers() const
     return rows;
 }
 
-void PotEntryPageModel::FollowCombinedRows(const std::vector<int>& combinedBefore)
+void PotEntryPageModel::FollowCombinedRows(const std::vector<int>& combinedBefore, const std::vector<int>& chosen)
 {
     for (int i = 0; i < GetCount(); ++i) {
         m_rows[static_cast<size_t>(i)].library = EntryLibrary(i);
@@ -209,7 +209,8 @@ void PotEntryPageModel::FollowCombinedRows(const std::vector<int>& combinedBefor
     }
     CString lost;
     for (int j : combinedBefore)
-        if (j < GetCount() && GetInterLibName(m_doc, j) == kDontUse)
+        if (j < GetCount() && GetInterLibName(m_doc, j) == kDontUse &&
+            std::find(chosen.begin(), chosen.end(), j) == chosen.end())
             lost += "\n" + m_rows[static_cast<size_t>(j)].label;
     if (!lost.IsEmpty())
         ShowResourceMessage(kMsgNoLongerCombined, MB_OK | MB_ICONEXCLAMATION, {lost});
@@ -237,7 +238,7 @@ void PotEntryPageModel::ApplyChoice(const std::vector<int>& rows, const PotLibra
         m_rows[static_cast<size_t>(s)].library = EntryLibrary(s);
     }
     ReportUnreadable(unreadable);
-    FollowCombinedRows(combinedBefore);
+    FollowCombinedRows(combinedBefore, rows);
     Recheck(rows);
 }
 
@@ -278,7 +279,7 @@ BOOL PotEntryPageModel::ApplyRules(const std::vector<int>& rows)
                 uncovered += " (" + CString(c.why) + ")";
     }
     ReportUnreadable(unreadable);
-    FollowCombinedRows(combinedBefore);
+    FollowCombinedRows(combinedBefore, rows);
     // Rows that no rule fits would otherwise run without potentials unseen.
     if (!uncovered.IsEmpty())
         ShowResourceMessage(kMsgNoRuleFits, MB_OK | MB_ICONEXCLAMATION, {uncovered});

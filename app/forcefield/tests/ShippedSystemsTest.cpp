@@ -1179,6 +1179,14 @@ TEST_F(ShippedSystems, ACombinedPairFollowsItsTypesOwnRows)
     EXPECT_EQ(CString(""), page.GetRow(2).library);
     ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {kMsgNoLongerCombined});
     EXPECT_NE(std::string::npos, boxes.Shown()[0].text.str().find("\nMethanol -- Water"));
+
+    // A combined row the user leaves without potentials needs no word.
+    page.ApplyRules({1, 2});
+    ASSERT_EQ(CString("(geometric means)"), GetInterLibName(doc, 2));
+    boxes.Clear();
+    page.ApplyChoice({2}, PotLibraryChoice {"(none)", ""}, "(none)");
+    EXPECT_EQ(CString(kDontUse), GetInterLibName(doc, 2));
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 // Each new library runs on the engine: a few dozen molecules at their

@@ -119,8 +119,8 @@ private:
     CString EntryLibrary(int row) const;
     std::vector<int> CombinedRowNumbers() const;
     // Renews every row's library and coverage, and names the rows that were
-    // combined before and have no potential now.
-    void FollowCombinedRows(const std::vector<int>& combinedBefore);
+    // combined before and have no potential now, but for those chosen so.
+    void FollowCombinedRows(const std::vector<int>& combinedBefore, const std::vector<int>& chosen);
     void ReportUnreadable(std::vector<CString> files) const;
     CString Coverage(int row) const;
 
