@@ -1210,7 +1210,7 @@ int MdRun::Check(LammpsRun& lmp)
     warnings += CheckStart(t, std::min(in.interCutoff, half), msg);
     int notes = 0;
     warnings += CheckPhysics(lmp, t, msg, notes);
-    msg += "Check finished with " + Counted(warnings, "warning", "warnings") +
+    msg += velt::db::EngineFiles::kCheckFinishedPrefix + Counted(warnings, "warning", "warnings") +
         (notes > 0 ? " and " + Counted(notes, "note", "notes") : std::string()) + ".\n";
     if (!report.Message(msg))
         return 1;

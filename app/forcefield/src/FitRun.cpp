@@ -138,7 +138,8 @@ std::string FitLogTime(std::time_t when)
 }
 
 FitPairSource FitTrialValues(const FitCellList& list, int paramCount, const CString& type1, const CString& atom1,
-                             const CString& type2, const CString& atom2, double* values)
+                             const CString& type2, const CString& atom2, double* values,
+                             const std::vector<PairMean>* means)
 {
     CString t1 = type1, a1 = atom1, t2 = type2, a2 = atom2;
     t1.TrimRight();
@@ -169,6 +170,10 @@ FitPairSource FitTrialValues(const FitCellList& list, int paramCount, const CStr
         return FitPairSource::missingRow;
     FitPairSource source = FitPairSource::likeRows;
     for (int k = 0; k < paramCount; ++k) {
+        if (means && static_cast<size_t>(k) < means->size() && (*means)[static_cast<size_t>(k)] == PairMean::arithmetic) {
+            values[k] = 0.5 * (like1[static_cast<size_t>(k)] + like2[static_cast<size_t>(k)]);
+            continue;
+        }
         const double product = like1[static_cast<size_t>(k)] * like2[static_cast<size_t>(k)];
         if (product >= 0.0 && std::isfinite(product)) {
             values[k] = std::sqrt(product);
@@ -460,6 +465,9 @@ void FitRun::WriteParameterFiles()
 
         PotLibFile file;
         const PotTableEntry* entry = GetPotEntry(doc, doc.m_intraCount + j);
+        // A row combined from its types' own rows keeps its rule.
+        const int ruleIndex = IsCombinedRow(entry) ? CombiningRuleOfRow(entry->libName) : -1;
+        const CombiningRule* rule = ruleIndex >= 0 ? &CombiningRules()[static_cast<size_t>(ruleIndex)] : nullptr;
         for (const PotEntryTerm* use = entry ? entry->terms.head : nullptr; use; use = use->next) {
             if (!use->switch2 || use->switch1 != 0)
                 continue;
@@ -495,16 +503,18 @@ void FitRun::WriteParameterFiles()
                             record.atomNames = {Padded4(a1 ? a1->name : ""), Padded4(a2 ? a2->name : "")};
                             if (term->ownParams == 1 && term->params) {
                                 const int count = std::min(pairCount, func->paramCount);
-                                const FitPairSource how = FitTrialValues(
-                                    m_setup.parameters, count, name1, Trimmed(a1 ? a1->name : ""), name2,
-                                    Trimmed(a2 ? a2->name : ""), term->params);
+                                const FitPairSource how =
+                                    FitTrialValues(m_setup.parameters, count, name1, Trimmed(a1 ? a1->name : ""),
+                                                   name2, Trimmed(a2 ? a2->name : ""), term->params,
+                                                   rule && rule->funcType == func->kind ? &rule->means : nullptr);
                                 if (how != FitPairSource::ownRow) {
-                                    const char* said = how == FitPairSource::likeRows
-                                                           ? "geometric mean of the like pairs"
-                                                       : how == FitPairSource::negativeProduct
-                                                           ? "geometric mean of the like pairs; values of a negative "
-                                                             "product kept"
-                                                           : "current values kept: a like-pair row is missing";
+                                    const std::string combined = rule && rule->funcType == func->kind
+                                        ? std::string("the like pairs by ") + rule->how
+                                        : "geometric mean of the like pairs";
+                                    const std::string said = how == FitPairSource::likeRows ? combined
+                                        : how == FitPairSource::negativeProduct
+                                        ? combined + "; values of a negative product kept"
+                                        : "current values kept: a like-pair row is missing";
                                     m_log.Line("Pair " + name1.str() + "," + Trimmed(a1 ? a1->name : "").str() + " - " +
                                                name2.str() + "," + Trimmed(a2 ? a2->name : "").str() + ": " + said);
                                 }

@@ -2,6 +2,7 @@
 // rules, re-checks and the trace.
 #include "VeltForcefield/PotAssignPages.h"
 
+#include "VeltForcefield/CombinedRows.h"
 #include "VeltForcefield/PotPriorEnv.h"
 #include "VeltForcefield/ZepDocPotentials.h"
 
@@ -42,6 +43,23 @@ CString TypeLabel(const CZepDoc& doc, const MolTypeRec* type)
 CString ShownLibrary(const CString& name)
 {
     return name == kDontUse ? CString() : name;
+}
+
+// The details' "Made for" value: what the library says it is made for, and
+// below it what this suite changed of the published model; for a combined
+// row, the two models and the rule.
+CString MadeForDetails(const CZepDoc& doc, const PotTableEntry* e)
+{
+    if (!e)
+        return CString();
+    if (IsCombinedRow(e)) {
+        const CombiningRule& rule = CombiningRules()[static_cast<std::size_t>(CombiningRuleOfRow(e->libName))];
+        return FormatResourceArgs(kStrCombinedMadeFor, {CombinedFrom(doc, e), CString(rule.how)});
+    }
+    CString text = LibraryMadeFor(e->libName, e->libFolder);
+    if (const CString adjusted = LibraryAdjustment(e->libName, e->libFolder); !adjusted.IsEmpty())
+        text += "\r\n" + FormatResourceArgs(kStrAdjusted, {adjusted});
+    return text;
 }
 
 } // namespace
@@ -90,6 +108,9 @@ CString PotEntryPageModel::Coverage(int row) const
 
 void PotEntryPageModel::Fill()
 {
+    // A document read from its file keeps no library folders: the details
+    // and the library dialog find them again.
+    RestoreLibraryFolders(m_doc);
     m_rows.clear();
     const int count = m_intra ? m_doc.m_intraCount : m_doc.m_interCount;
     const bool triples = !m_intra && !m_pairLabels && m_doc.m_threeBody;
@@ -118,10 +139,9 @@ CString PotEntryPageModel::FormatDetails(int row) const
     if (!m_intra) {
         if (!valid)
             return FormatResourceArgs(kStrInterDetails, {});
-        return FormatResourceArgs(kStrInterDetails,
-                                  {GetRow(row).label, EntryLibrary(row),
-                                   LibraryMadeFor(GetInterLibName(m_doc, row), GetInterLibFolder(m_doc, row)),
-                                   GetInterLibFolder(m_doc, row)});
+        return FormatResourceArgs(kStrInterDetails, {GetRow(row).label, EntryLibrary(row),
+                                                     MadeForDetails(m_doc, GetInterEntry(m_doc, row)),
+                                                     GetInterLibFolder(m_doc, row)});
     }
     if (!valid)
         return FormatResourceArgs(kStrIntraDetails, {});
@@ -135,9 +155,8 @@ CString PotEntryPageModel::FormatDetails(int row) const
         sw = platform::LoadResourceString(GetSwitchFlag(m_doc, row) ? kStrSwitchOn : kStrSwitchOff);
     }
     return FormatResourceArgs(kStrIntraDetails,
-                              {GetRow(row).label, EntryLibrary(row),
-                               LibraryMadeFor(GetIntraLibName(m_doc, row), GetIntraLibFolder(m_doc, row)), kindText, p1,
-                               p2, sw, GetIntraLibFolder(m_doc, row)});
+                              {GetRow(row).label, EntryLibrary(row), MadeForDetails(m_doc, GetIntraEntry(m_doc, row)),
+                               kindText, p1, p2, sw, GetIntraLibFolder(m_doc, row)});
 }
 
 PotLibraryChoice PotEntryPageModel::GetPreset(int row, const CString& none) const
@@ -157,10 +176,51 @@ PotLibraryChoice PotEntryPageModel::GetPreset(int row, const CString& none) cons
     return c;
 }
 
+PotCombinedOffer PotEntryPageModel::GetCombinedOffer(int row) const
+{
+    PotCombinedOffer offer;
+    if (m_intra)
+        return offer;
+    const RowCombination c = CombinationOf(m_doc, row);
+    if (c.rule < 0)
+        return offer;
+    const CombiningRule& rule = CombiningRules()[static_cast<std::size_t>(c.rule)];
+    const CString a = c.own[0]->libName, b = c.own[1]->libName;
+    offer.name = rule.rowName;
+    offer.label = FormatResourceArgs(kStrCombinedItem, {a, b, CString(rule.statement)});
+    offer.description = FormatResourceArgs(kStrCombinedDescription, {a, b, CString(rule.how)});
+    return offer;
+}
+
+std::vector<int> PotEntryPageModel::CombinedRowNumbers() const
+{
+    std::vector<int> rows;
+    for (int j = 0; !m_intra && j < m_doc.m_interCount; ++j)
+        if (IsCombinedRow(GetInterEntry(m_doc, j)))
+            rows.push_back(j);
+    return rows;
+}
+
+void PotEntryPageModel::FollowCombinedRows(const std::vector<int>& combinedBefore, const std::vector<int>& chosen)
+{
+    for (int i = 0; i < GetCount(); ++i) {
+        m_rows[static_cast<size_t>(i)].library = EntryLibrary(i);
+        m_rows[static_cast<size_t>(i)].coverage = Coverage(i);
+    }
+    CString lost;
+    for (int j : combinedBefore)
+        if (j < GetCount() && GetInterLibName(m_doc, j) == kDontUse &&
+            std::find(chosen.begin(), chosen.end(), j) == chosen.end())
+            lost += "\n" + m_rows[static_cast<size_t>(j)].label;
+    if (!lost.IsEmpty())
+        ShowResourceMessage(kMsgNoLongerCombined, MB_OK | MB_ICONEXCLAMATION, {lost});
+}
+
 void PotEntryPageModel::ApplyChoice(const std::vector<int>& rows, const PotLibraryChoice& choice, const CString& none)
 {
     if (choice.name.IsEmpty())
         return;
+    const std::vector<int> combinedBefore = CombinedRowNumbers();
     const CString name = choice.name == none ? CString(kDontUse) : choice.name;
     std::vector<CString> unreadable;
     for (int s : rows) {
@@ -178,6 +238,7 @@ void PotEntryPageModel::ApplyChoice(const std::vector<int>& rows, const PotLibra
         m_rows[static_cast<size_t>(s)].library = EntryLibrary(s);
     }
     ReportUnreadable(unreadable);
+    FollowCombinedRows(combinedBefore, rows);
     Recheck(rows);
 }
 
@@ -201,16 +262,24 @@ BOOL PotEntryPageModel::ApplyRules(const std::vector<int>& rows)
     if (!rules.Load())
         return FALSE;
     std::vector<CString> unreadable;
+    const std::vector<int> combinedBefore = CombinedRowNumbers();
     ApplyPriorityRules(m_doc, rows, m_intra ? TRUE : FALSE, &unreadable);
     CString uncovered;
     for (int s : rows) {
         if (s < 0 || s >= GetCount())
             continue;
         m_rows[static_cast<size_t>(s)].library = EntryLibrary(s);
-        if (m_rows[static_cast<size_t>(s)].library.IsEmpty())
-            uncovered += "\n" + m_rows[static_cast<size_t>(s)].label;
+        if (!m_rows[static_cast<size_t>(s)].library.IsEmpty())
+            continue;
+        uncovered += "\n" + m_rows[static_cast<size_t>(s)].label;
+        // Two molecule types whose models do not combine: why not.
+        const PotTableEntry* e = m_intra ? nullptr : GetInterEntry(m_doc, s);
+        if (e && e->species1 != e->species2)
+            if (const RowCombination c = CombinationOf(m_doc, s); c.rule < 0 && !c.why.empty())
+                uncovered += " (" + CString(c.why) + ")";
     }
     ReportUnreadable(unreadable);
+    FollowCombinedRows(combinedBefore, rows);
     // Rows that no rule fits would otherwise run without potentials unseen.
     if (!uncovered.IsEmpty())
         ShowResourceMessage(kMsgNoRuleFits, MB_OK | MB_ICONEXCLAMATION, {uncovered});

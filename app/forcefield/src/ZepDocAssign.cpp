@@ -1,7 +1,9 @@
 // Assignment of potential libraries to the entries of the potential table:
 // listing a library's function files, generating each entry's terms and
 // matching them against the files' records into the assignment trees.
+#include "VeltForcefield/CombinedRows.h"
 #include "VeltForcefield/PotLibFile.h"
+#include "VeltForcefield/PotLibStore.h"
 #include "VeltForcefield/PotPriorEnv.h"
 #include "VeltForcefield/ZepDocPotentials.h"
 
@@ -111,17 +113,125 @@ std::string ResolveFunctionFile(const std::string& libDir, const char* storedNam
     return match;
 }
 
+PotAssignTerm* NewTerm(const int* atoms, int atomCount)
+{
+    auto* t = new PotAssignTerm;
+    t->atoms = new int[static_cast<size_t>(std::max(atomCount, 0)) + 1]();
+    for (int i = 0; i < atomCount; ++i)
+        t->atoms[i] = atoms[i];
+    return t;
+}
+
+KindList EntryKinds(const CZepDoc& doc, const PotTableEntry* e)
+{
+    KindList list;
+    const MolTypeRec* types[3] = {e->species1, e->species2, e->species3};
+    const MolTypeRec* seen[3] = {};
+    int distinct = 0;
+    for (const MolTypeRec* t : types) {
+        if (!t || std::find(seen, seen + distinct, t) != seen + distinct)
+            continue;
+        seen[distinct] = t;
+        const int offset = GetKindOffset(doc, t);
+        for (int k = 1; k <= t->atomKinds; ++k) {
+            list.kinds.push_back(offset + k);
+            list.owner.push_back(distinct);
+        }
+        ++distinct;
+    }
+    return list;
+}
+
+std::vector<std::vector<int>> InterTuples(const KindList& list, int k)
+{
+    // Intermolecular functions of more atoms give too many tuples to be meant.
+    constexpr int kMaxInterAtoms = 4;
+    std::vector<std::vector<int>> out;
+    const int r = static_cast<int>(list.kinds.size());
+    if (k < 1 || k > kMaxInterAtoms || r < 1)
+        return out;
+    const bool several = !list.owner.empty() && list.owner.back() > 0;
+    std::vector<int> idx(static_cast<size_t>(k), 0);
+    for (;;) {
+        bool keep = true;
+        if (k == 2 && idx[0] > idx[1])
+            keep = false; // pairs are unordered
+        if (keep && several) {
+            bool mixed = false;
+            for (int i = 1; i < k; ++i)
+                mixed = mixed ||
+                    list.owner[static_cast<size_t>(idx[static_cast<size_t>(i)])] !=
+                        list.owner[static_cast<size_t>(idx[0])];
+            keep = mixed;
+        }
+        if (keep) {
+            std::vector<int> t;
+            for (int i : idx)
+                t.push_back(list.kinds[static_cast<size_t>(i)]);
+            out.push_back(std::move(t));
+        }
+        int pos = k - 1;
+        while (pos >= 0 && ++idx[static_cast<size_t>(pos)] == r)
+            idx[static_cast<size_t>(pos--)] = 0;
+        if (pos < 0)
+            break;
+    }
+    return out;
+}
+
+bool IsPlainName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+        name.find('\\') == std::string::npos;
+}
+
+bool LibraryStatement(const char* name, const char* folder, std::string_view key, std::string& value,
+                      bool continued)
+{
+    if (!name || !IsPlainName(name))
+        return false;
+    std::string text;
+    if (!platform::ReadWholeFile(LibraryDir(CString(folder ? folder : ""), name) + ".txt", text,
+                                 PotLibFile::kDescriptionLimit))
+        return false;
+    const std::vector<std::string_view> lines = platform::SplitLines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        if (line.size() < key.size() ||
+            !std::equal(key.begin(), key.end(), line.begin(),
+                        [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
+            continue;
+        value = line.substr(key.size());
+        while (continued && i + 1 < lines.size() && lines[i + 1].substr(0, 2) == "  ") {
+            CString more {std::string(lines[++i])};
+            more.Trim();
+            value += " " + more.str();
+        }
+        return true;
+    }
+    return false;
+}
+
+CString TrimmedTypeName(const MolTypeRec* type)
+{
+    CString name(type ? type->name : "");
+    name.Trim();
+    return name;
+}
+
+const PotTableEntry* OwnRow(const CZepDoc& doc, const MolTypeRec* type)
+{
+    for (int j = 0; j < doc.m_interCount; ++j)
+        if (const PotTableEntry* e = GetInterEntry(doc, j); e && e->species1 == type && e->species2 == type)
+            return e;
+    return nullptr;
+}
+
 } // namespace potterms
 
 using namespace potterms;
 
 namespace {
-
-constexpr int kLibNameLength = 20;
-constexpr int kFileNameLength = 30;
-constexpr int kTitleLength = 80;
-// Intermolecular functions of more atoms give too many tuples to be meant.
-constexpr int kMaxInterAtoms = 4;
 
 ZepList<PotAssignLib>& Tree(CZepDoc& doc, BOOL intra)
 {
@@ -246,15 +356,6 @@ private:
     bool m_anglesMade = false, m_torsionsMade = false;
 };
 
-PotAssignTerm* NewTerm(const int* atoms, int atomCount)
-{
-    auto* t = new PotAssignTerm;
-    t->atoms = new int[static_cast<size_t>(std::max(atomCount, 0)) + 1]();
-    for (int i = 0; i < atomCount; ++i)
-        t->atoms[i] = atoms[i];
-    return t;
-}
-
 void GiveValues(PotAssignTerm* term, const PotLibRecord& rec, int paramCount)
 {
     term->ownParams = 1;
@@ -371,66 +472,6 @@ private:
 
 // ---- intermolecular terms and matching
 
-struct KindList {
-    std::vector<int> kinds; // global kind numbers
-    std::vector<int> owner; // which molecule type of the entry each belongs to
-};
-
-KindList EntryKinds(const CZepDoc& doc, const PotTableEntry* e)
-{
-    KindList list;
-    const MolTypeRec* types[3] = {e->species1, e->species2, e->species3};
-    const MolTypeRec* seen[3] = {};
-    int distinct = 0;
-    for (const MolTypeRec* t : types) {
-        if (!t || std::find(seen, seen + distinct, t) != seen + distinct)
-            continue;
-        seen[distinct] = t;
-        const int offset = GetKindOffset(doc, t);
-        for (int k = 1; k <= t->atomKinds; ++k) {
-            list.kinds.push_back(offset + k);
-            list.owner.push_back(distinct);
-        }
-        ++distinct;
-    }
-    return list;
-}
-
-std::vector<std::vector<int>> InterTuples(const KindList& list, int k)
-{
-    std::vector<std::vector<int>> out;
-    const int r = static_cast<int>(list.kinds.size());
-    if (k < 1 || k > kMaxInterAtoms || r < 1)
-        return out;
-    const bool several = !list.owner.empty() && list.owner.back() > 0;
-    std::vector<int> idx(static_cast<size_t>(k), 0);
-    for (;;) {
-        bool keep = true;
-        if (k == 2 && idx[0] > idx[1])
-            keep = false; // pairs are unordered
-        if (keep && several) {
-            bool mixed = false;
-            for (int i = 1; i < k; ++i)
-                mixed = mixed ||
-                    list.owner[static_cast<size_t>(idx[static_cast<size_t>(i)])] !=
-                        list.owner[static_cast<size_t>(idx[0])];
-            keep = mixed;
-        }
-        if (keep) {
-            std::vector<int> t;
-            for (int i : idx)
-                t.push_back(list.kinds[static_cast<size_t>(i)]);
-            out.push_back(std::move(t));
-        }
-        int pos = k - 1;
-        while (pos >= 0 && ++idx[static_cast<size_t>(pos)] == r)
-            idx[static_cast<size_t>(pos--)] = 0;
-        if (pos < 0)
-            break;
-    }
-    return out;
-}
-
 class InterMatcher {
 public:
     InterMatcher(const CZepDoc& doc, const PotLibFile& file) : m_doc(doc), m_file(file) { }
@@ -511,12 +552,6 @@ PotAssignFunc* NewFunctionNode(const PotLibFile& f, const char* fileName)
     return node;
 }
 
-bool IsPlainName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-        name.find('\\') == std::string::npos;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- queries
@@ -547,7 +582,8 @@ BOOL IsLibraryFolder(const char* name, const char* folder)
 
 BOOL BuildLibraryNodes(CZepDoc& doc, PotTableEntry* entry, BOOL intra)
 {
-    if (!entry)
+    // A combined row has no library folder: its node comes from its own rows.
+    if (!entry || IsCombinedRow(entry))
         return FALSE;
     ZepList<PotAssignLib>& tree = Tree(doc, intra);
     if (FindLibNode(tree, entry->libIndex))
@@ -569,7 +605,7 @@ BOOL BuildLibraryNodes(CZepDoc& doc, PotTableEntry* entry, BOOL intra)
 
 BOOL AssignEntry(CZepDoc& doc, PotTableEntry* entry, BOOL intra)
 {
-    if (!entry)
+    if (!entry || IsCombinedRow(entry))
         return FALSE;
     PotAssignLib* lib = FindLibNode(Tree(doc, intra), entry->libIndex);
     if (!lib)
@@ -621,7 +657,12 @@ BOOL AssignTree(CZepDoc& doc, BOOL intra)
         BuildLibraryNodes(doc, e, intra);
     BOOL result = TRUE;
     for (PotTableEntry* e : entries)
-        result = AssignEntry(doc, e, intra);
+        if (!IsCombinedRow(e))
+            result = AssignEntry(doc, e, intra);
+    // Combined rows from their own rows, once those are assigned.
+    for (int j = 0; !intra && j < doc.m_interCount; ++j)
+        if (IsCombinedRow(GetInterEntry(doc, j)) && !SetCombinedRow(doc, j))
+            SetInterLibrary(doc, j, kDontUse, "");
     return result;
 }
 
@@ -652,7 +693,12 @@ BOOL SetEntryLibrary(CZepDoc& doc, int position, const char* name, const char* f
     if (!entry || !name)
         return FALSE;
     const BOOL intra = IsIntraEntry(doc, entry) ? TRUE : FALSE;
+    if (CombiningRuleOfRow(name) >= 0)
+        return intra ? FALSE : SetCombinedRow(doc, position - doc.m_intraCount);
     const bool dontUse = std::strcmp(name, kDontUse) == 0;
+    // The rows combined from a type's own row follow it.
+    const MolTypeRec* ownType =
+        !intra && !doc.m_threeBody && entry->species1 && entry->species1 == entry->species2 ? entry->species1 : nullptr;
     // A refused choice keeps the entry's library as it was.
     if (!dontUse) {
         if (std::strlen(name) > static_cast<size_t>(kLibNameLength)) {
@@ -671,6 +717,8 @@ BOOL SetEntryLibrary(CZepDoc& doc, int position, const char* name, const char* f
     if (dontUse) {
         entry->libFolder.Empty();
         doc.RemoveAssignTerms(entry, intra);
+        if (ownType)
+            RecombineRowsOf(doc, ownType);
         return TRUE;
     }
 
@@ -725,6 +773,8 @@ BOOL SetEntryLibrary(CZepDoc& doc, int position, const char* name, const char* f
     doc.RemoveAssignTerms(entry, intra);
     BuildLibraryNodes(doc, entry, intra);
     AssignEntry(doc, entry, intra);
+    if (ownType)
+        RecombineRowsOf(doc, ownType);
     return TRUE;
 }
 
@@ -745,36 +795,6 @@ BOOL SetInterLibrary(CZepDoc& doc, int j, const char* name, const char* folder, 
 // ---------------------------------------------------------------- rules
 
 namespace {
-
-// The rest of the first line of the description beside a library that
-// begins with key (any case); false when the library states none. With
-// continued, the indented lines below it go on from it, joined by a blank.
-bool LibraryStatement(const char* name, const char* folder, std::string_view key, std::string& value,
-                      bool continued = false)
-{
-    if (!name || !IsPlainName(name))
-        return false;
-    std::string text;
-    if (!platform::ReadWholeFile(LibraryDir(CString(folder ? folder : ""), name) + ".txt", text,
-                                 PotLibFile::kDescriptionLimit))
-        return false;
-    const std::vector<std::string_view> lines = platform::SplitLines(text);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view line = lines[i];
-        if (line.size() < key.size() ||
-            !std::equal(key.begin(), key.end(), line.begin(),
-                        [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
-            continue;
-        value = line.substr(key.size());
-        while (continued && i + 1 < lines.size() && lines[i + 1].substr(0, 2) == "  ") {
-            CString more {std::string(lines[++i])};
-            more.Trim();
-            value += " " + more.str();
-        }
-        return true;
-    }
-    return false;
-}
 
 // One item of a "Bonded neighbours" line: "C 4", or "H 1 (C)" when the
 // neighbours must have one of the names in parentheses.
@@ -910,34 +930,17 @@ std::string ListedNames(const std::vector<std::string>& names)
     return text;
 }
 
-// The row of a molecule type with itself among the intermolecular entries.
-const PotTableEntry* OwnRow(const CZepDoc& doc, const MolTypeRec* type)
-{
-    for (int j = 0; j < doc.m_interCount; ++j)
-        if (const PotTableEntry* e = GetInterEntry(doc, j); e && e->species1 == type && e->species2 == type)
-            return e;
-    return nullptr;
-}
-
 // The subject of the first line of a library's description ("Methanol" of
 // "Methanol, all-atom OPLS-AA."), or the library's name.
-CString LibrarySubject(const PotTableEntry* entry)
+CString LibrarySubject(const char* name, const CString& folder)
 {
     std::string text;
     CString subject;
-    if (platform::ReadWholeFile(LibraryDir(entry->libFolder, entry->libName) + ".txt", text,
-                                PotLibFile::kDescriptionLimit)) {
+    if (platform::ReadWholeFile(LibraryDir(folder, name) + ".txt", text, PotLibFile::kDescriptionLimit)) {
         subject = CString(text.substr(0, text.find_first_of(",.\r\n")));
         subject.Trim();
     }
-    return subject.IsEmpty() ? CString(entry->libName) : subject;
-}
-
-CString TrimmedTypeName(const MolTypeRec* type)
-{
-    CString name(type->name);
-    name.Trim();
-    return name;
+    return subject.IsEmpty() ? CString(name) : subject;
 }
 
 } // namespace
@@ -945,7 +948,7 @@ CString TrimmedTypeName(const MolTypeRec* type)
 LibraryFit LibraryMadeForOthers(const CZepDoc& doc, const PotTableEntry* entry)
 {
     LibraryFit fit;
-    if (!entry || entry->libIndex < 0 || !entry->species1)
+    if (!entry || entry->libIndex < 0 || !entry->species1 || IsCombinedRow(entry))
         return fit;
     std::vector<const MolTypeRec*> types;
     for (const MolTypeRec* t : {entry->species1, entry->species2, entry->species3})
@@ -953,11 +956,13 @@ LibraryFit LibraryMadeForOthers(const CZepDoc& doc, const PotTableEntry* entry)
             types.push_back(t);
     // Made for atoms of other bonding (methanol's library for methanol with
     // water, whose hydrogens sit on an oxygen).
+    const CString folder = entry->libFolder.IsEmpty() ? FindLibraryFolder(entry->libName) : entry->libFolder;
     std::string neighbours;
-    if (LibraryStatement(entry->libName, entry->libFolder, "bonded neighbours:", neighbours) &&
+    if (LibraryStatement(entry->libName, folder, "bonded neighbours:", neighbours) &&
         !NeighboursFit(ParseNeighbourRules(neighbours), types)) {
         fit.why = ", not for these molecule types";
-    } else if (const std::vector<std::string> companions = CompanionNames(entry->libName, entry->libFolder);
+        fit.otherSites = true;
+    } else if (const std::vector<std::string> companions = CompanionNames(entry->libName, folder);
                !companions.empty() && !InputHoldsMoleculeOf(doc, companions)) {
         // Made for these atoms beside other molecules (ions in water).
         fit.why = ", for inputs that also hold molecules of " + ListedNames(companions) + ", which this one lacks";
@@ -969,24 +974,100 @@ LibraryFit LibraryMadeForOthers(const CZepDoc& doc, const PotTableEntry* entry)
         if (own[0] && own[1] && own[0]->libIndex >= 0 && own[1]->libIndex >= 0 &&
             own[0]->libIndex != own[1]->libIndex) {
             for (int k = 0; k < 2 && fit.why.empty(); ++k)
-                if (entry->libIndex == own[k]->libIndex)
+                if (entry->libIndex == own[k]->libIndex) {
                     fit.why = "; " + TrimmedTypeName(types[static_cast<std::size_t>(1 - k)]).str() + " takes " +
                         own[1 - k]->libName + " in its own row";
+                    fit.otherSites = true;
+                }
         }
     }
     if (!fit.why.empty())
-        fit.madeFor = LibrarySubject(entry);
+        fit.madeFor = LibrarySubject(entry->libName, folder);
     return fit;
 }
 
-CString LibraryMadeFor(const char* name, const char* folder)
+namespace {
+
+// Libraries of those names (all when names is null) and the folders that
+// hold them: a priority rule's first, else the one library of the name in
+// the two roots.
+std::map<std::string, CString> KnownLibraryFolders(const std::vector<std::string>* names)
+{
+    std::map<std::string, CString> found;
+    auto wanted = [&](const std::string& n) {
+        return !names || std::find(names->begin(), names->end(), n) != names->end();
+    };
+    PotPriorEnv rules;
+    if (rules.Load())
+        for (int r = 0; r < rules.GetCount(); ++r) {
+            const PotPriorRule* rule = rules.GetAt(r);
+            const std::string lib = rule->GetLibrary().str();
+            if (wanted(lib) && !found.count(lib) && IsLibraryFolder(lib.c_str(), rule->GetLibraryFolder()))
+                found[lib] = rule->GetLibraryFolder();
+        }
+    PotLibStore store;
+    store.Scan();
+    std::map<std::string, std::vector<CString>> inStores;
+    for (const PotLibFolder* lib : store.GetLibraries())
+        if (wanted(lib->name.str()))
+            inStores[lib->name.str()].push_back(store.GetInfo(lib).path);
+    for (const auto& [name, folders] : inStores)
+        if (!found.count(name) && folders.size() == 1)
+            found[name] = folders.front();
+    return found;
+}
+
+} // namespace
+
+CString FindLibraryFolder(const char* name)
+{
+    if (!name || !IsPlainName(name))
+        return CString();
+    const std::vector<std::string> names {name};
+    const std::map<std::string, CString> found = KnownLibraryFolders(&names);
+    const auto it = found.find(name);
+    return it == found.end() ? CString() : it->second;
+}
+
+void RestoreLibraryFolders(CZepDoc& doc)
+{
+    std::vector<std::string> names;
+    for (const PotTableEntry* e = doc.m_potTable.head; e; e = e->next)
+        if (e->libIndex >= 0 && e->libFolder.IsEmpty() && !IsCombinedRow(e) && IsPlainName(e->libName))
+            names.emplace_back(e->libName);
+    if (names.empty())
+        return;
+    const std::map<std::string, CString> found = KnownLibraryFolders(&names);
+    for (PotTableEntry* e = doc.m_potTable.head; e; e = e->next)
+        if (e->libIndex >= 0 && e->libFolder.IsEmpty() && !IsCombinedRow(e))
+            if (const auto it = found.find(e->libName); it != found.end())
+                e->libFolder = it->second;
+}
+
+namespace {
+
+// A statement with its indented lines as one trimmed line; empty when the
+// library states none.
+CString WholeStatement(const char* name, const char* folder, std::string_view key)
 {
     std::string value;
-    if (!LibraryStatement(name, folder, "made for:", value, true))
+    if (!LibraryStatement(name, folder, key, value, true))
         return CString();
     CString text(value);
     text.Trim();
     return text;
+}
+
+} // namespace
+
+CString LibraryMadeFor(const char* name, const char* folder)
+{
+    return WholeStatement(name, folder, "made for:");
+}
+
+CString LibraryAdjustment(const char* name, const char* folder)
+{
+    return WholeStatement(name, folder, "adjusted:");
 }
 
 int LibraryConstraintKind(const char* name, const char* folder)
@@ -1018,6 +1099,60 @@ bool LibraryScalePercents(const char* name, const char* folder, double& lennardJ
     return true;
 }
 
+namespace {
+
+// The library of the first rule that fits the molecule types, in the
+// folder that holds it; false when none fits.
+bool LibraryByRules(const CZepDoc& doc, const PotPriorEnv& rules, const std::vector<const MolTypeRec*>& types,
+                    BOOL intra, CString& lib, CString& folder)
+{
+    for (int r = 0; r < rules.GetCount(); ++r) {
+        const PotPriorRule* rule = rules.GetAt(r);
+        const int kind = rule->GetKindIndex();
+        if (kind != 2 && kind != (intra ? 0 : 1))
+            continue;
+        bool all = true;
+        for (const MolTypeRec* t : types)
+            for (const MolTypeAtom* a : MoleculeAtoms(t))
+                all = all && rule->MatchesAtom(Padded(a->name, 4).substr(0, 2).c_str());
+        if (!all)
+            continue;
+        lib = rule->GetLibrary();
+        folder = rule->GetLibraryFolder();
+        // A library made for atoms of certain bonding says so; other
+        // atoms of the same names go on to the next rule.
+        std::string neighbours;
+        if (LibraryStatement(lib, folder, "bonded neighbours:", neighbours) &&
+            !NeighboursFit(ParseNeighbourRules(neighbours), types))
+            continue;
+        // A library made for these atoms beside other molecules (ions
+        // in water) says so; an input without them goes on.
+        if (const std::vector<std::string> companions = CompanionNames(lib, folder);
+            !companions.empty() && !InputHoldsMoleculeOf(doc, companions))
+            continue;
+        return true;
+    }
+    return false;
+}
+
+// Whether a library chosen for the row of two molecule types is the one of
+// their own rows' libraries while the other takes another: it would give
+// the other's atoms a model that is not theirs.
+bool TakesOneOfTwoModels(const CZepDoc& doc, const PotTableEntry* e, const CString& lib, const CString& folder)
+{
+    const PotTableEntry* own[2] = {OwnRow(doc, e->species1), OwnRow(doc, e->species2)};
+    auto same = [&](const PotTableEntry* o) {
+        if (!o || o->libIndex < 0 || lib != o->libName)
+            return false;
+        std::error_code ec;
+        return o->libFolder.IsEmpty() ||
+            fs::equivalent(LibraryDir(folder, lib), LibraryDir(o->libFolder, o->libName), ec);
+    };
+    return same(own[0]) != same(own[1]) && own[0] && own[1] && own[0]->libIndex >= 0 && own[1]->libIndex >= 0;
+}
+
+} // namespace
+
 std::vector<int> ApplyPriorityRules(CZepDoc& doc, const std::vector<int>& entries, BOOL intra,
                                     std::vector<CString>* unreadable)
 {
@@ -1025,7 +1160,18 @@ std::vector<int> ApplyPriorityRules(CZepDoc& doc, const std::vector<int>& entrie
     PotPriorEnv rules;
     if (!rules.Load())
         return changed;
-    for (int number : entries) {
+    // The rows of two molecule types after the types' own rows, whose
+    // models they may combine.
+    auto isCross = [&](const PotTableEntry* e) {
+        return !intra && !doc.m_threeBody && e && !e->species3 && e->species1 && e->species2 &&
+            e->species1 != e->species2;
+    };
+    std::vector<int> order;
+    for (bool cross : {false, true})
+        for (int number : entries)
+            if (isCross(intra ? GetIntraEntry(doc, number) : GetInterEntry(doc, number)) == cross)
+                order.push_back(number);
+    for (int number : order) {
         PotTableEntry* e = intra ? GetIntraEntry(doc, number) : GetInterEntry(doc, number);
         if (!e || !e->species1 || (!intra && !e->species2))
             continue;
@@ -1035,56 +1181,46 @@ std::vector<int> ApplyPriorityRules(CZepDoc& doc, const std::vector<int>& entrie
             if (e->species3)
                 types.push_back(e->species3);
         }
-        for (int r = 0; r < rules.GetCount(); ++r) {
-            const PotPriorRule* rule = rules.GetAt(r);
-            const int kind = rule->GetKindIndex();
-            if (kind != 2 && kind != (intra ? 0 : 1))
-                continue;
-            bool all = true;
-            for (const MolTypeRec* t : types)
-                for (const MolTypeAtom* a : MoleculeAtoms(t))
-                    all = all && rule->MatchesAtom(Padded(a->name, 4).substr(0, 2).c_str());
-            if (!all)
-                continue;
-            const CString lib = rule->GetLibrary();
-            const CString folder = rule->GetLibraryFolder();
-            // A library made for atoms of certain bonding says so; other
-            // atoms of the same names go on to the next rule.
-            std::string neighbours;
-            if (LibraryStatement(lib, folder, "bonded neighbours:", neighbours) &&
-                !NeighboursFit(ParseNeighbourRules(neighbours), types))
-                continue;
-            // A library made for these atoms beside other molecules (ions
-            // in water) says so; an input without them goes on.
-            if (const std::vector<std::string> companions = CompanionNames(lib, folder);
-                !companions.empty() && !InputHoldsMoleculeOf(doc, companions))
-                continue;
-            // The kind goes first: it decides which of the library's
-            // functions the entry uses. The 1-4 weights are the model's too.
-            const int oldKind = e->kind;
-            const double oldPercents[2] = {e->value1, e->value2};
-            const int stated = intra ? LibraryConstraintKind(lib, folder) : -1;
-            if (stated >= 0)
-                e->kind = stated;
-            if (intra)
-                LibraryScalePercents(lib, folder, e->value1, e->value2);
-            std::vector<CString> bad;
-            BOOL set = intra ? SetIntraLibrary(doc, number, lib, folder, &bad)
-                             : SetInterLibrary(doc, number, lib, folder, &bad);
-            if (set) {
-                changed.push_back(number);
-            } else {
-                e->kind = oldKind;
-                e->value1 = oldPercents[0];
-                e->value2 = oldPercents[1];
-            }
-            if (unreadable)
-                for (const CString& file : bad)
-                    unreadable->push_back(CString(LibraryDir(folder, lib) + "/" + file.str()));
-            break;
+        CString lib, folder;
+        const bool ruled = LibraryByRules(doc, rules, types, intra, lib, folder);
+        // No library is made for the pair, or the rules give it one of the
+        // two models: the two models combined by their own rule, where they
+        // state one.
+        if (isCross(e) && (!ruled || TakesOneOfTwoModels(doc, e, lib, folder)) && SetCombinedRow(doc, number)) {
+            changed.push_back(number);
+            continue;
         }
+        if (!ruled)
+            continue;
+        // The kind goes first: it decides which of the library's
+        // functions the entry uses. The 1-4 weights are the model's too.
+        const int oldKind = e->kind;
+        const double oldPercents[2] = {e->value1, e->value2};
+        const int stated = intra ? LibraryConstraintKind(lib, folder) : -1;
+        if (stated >= 0)
+            e->kind = stated;
+        if (intra)
+            LibraryScalePercents(lib, folder, e->value1, e->value2);
+        std::vector<CString> bad;
+        BOOL set = intra ? SetIntraLibrary(doc, number, lib, folder, &bad)
+                         : SetInterLibrary(doc, number, lib, folder, &bad);
+        if (set) {
+            changed.push_back(number);
+        } else {
+            e->kind = oldKind;
+            e->value1 = oldPercents[0];
+            e->value2 = oldPercents[1];
+        }
+        if (unreadable)
+            for (const CString& file : bad)
+                unreadable->push_back(CString(LibraryDir(folder, lib) + "/" + file.str()));
     }
-    return changed;
+    // In the order of the selection.
+    std::vector<int> inOrder;
+    for (int number : entries)
+        if (std::find(changed.begin(), changed.end(), number) != changed.end())
+            inOrder.push_back(number);
+    return inOrder;
 }
 
 } // namespace velt::ff

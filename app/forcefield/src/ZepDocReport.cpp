@@ -1,6 +1,7 @@
 // What an assignment found: the per-entry report, its progress text, and
 // the export of the found terms as potential libraries of their own.
 #include "VeltDocument/FunctypeDoc.h"
+#include "VeltForcefield/CombinedRows.h"
 #include "VeltForcefield/ZepDocPotentials.h"
 
 #include "PotTerms.h"
@@ -93,9 +94,13 @@ BOOL WriteAssignmentReport(const CZepDoc& doc, int entryNo, BOOL intraFlag, File
             return TRUE;
     }
     stats.made = LibraryMadeForOthers(doc, entry);
+    stats.combinedFrom = CombinedFrom(doc, entry);
     if (writer) {
         writer->WriteLine(" ");
-        if (stats.made.madeFor.IsEmpty())
+        if (!stats.combinedFrom.IsEmpty())
+            writer->WriteLine(" Library : %s, combined from %s by %s", entry->libName, stats.combinedFrom.GetString(),
+                              CombiningRules()[static_cast<std::size_t>(CombiningRuleOfRow(entry->libName))].how);
+        else if (stats.made.madeFor.IsEmpty())
             writer->WriteLine(" Library : %s", entry->libName);
         else
             writer->WriteLine(" Library : %s (made for %s%s)", entry->libName, stats.made.madeFor.GetString(),
@@ -171,7 +176,9 @@ CString FormatAssignmentProgress(const PotAssignStats& stats)
     const int percent =
         stats.constrained ? 100 : (stats.found == 0 ? 0 : static_cast<int>(100LL * stats.found / total));
     CString text;
-    if (stats.made.madeFor.IsEmpty())
+    if (!stats.combinedFrom.IsEmpty())
+        text.Format("combined from %s (%d/%d)", stats.combinedFrom.GetString(), stats.found, total);
+    else if (stats.made.madeFor.IsEmpty())
         text.Format("%d%% (%d/%d)", percent, stats.found, total);
     else
         text.Format("made for %s (%d/%d)", stats.made.madeFor.GetString(), stats.found, total);

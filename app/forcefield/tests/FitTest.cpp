@@ -255,6 +255,11 @@ TEST(FitPairValuesTest, UnlikePairsTakeTheGeometricMeanOnlyOfUsableLikeRows)
     EXPECT_EQ(FitPairSource::likeRows, FitTrialValues(like, 2, "A", "X", "B", "Y", values));
     EXPECT_DOUBLE_EQ(6.0, values[0]);
     EXPECT_DOUBLE_EQ(2.0, values[1]);
+    // A row combined by the Lorentz-Berthelot rules: sigma's arithmetic mean.
+    EXPECT_EQ(FitPairSource::likeRows,
+              FitTrialValues(like, 2, "A", "X", "B", "Y", values, &CombiningRules()[1].means));
+    EXPECT_DOUBLE_EQ(6.0, values[0]);
+    EXPECT_DOUBLE_EQ(2.5, values[1]);
 }
 
 TEST(FitTextTest, NamesTimesAndCells)

@@ -2,6 +2,7 @@
 // only the function forms of the shipped function-type table, say what they
 // are made for, and every rule names a library that exists.
 #include "VeltDocument/FunctypeDoc.h"
+#include "VeltForcefield/CombinedRows.h"
 #include "VeltForcefield/PotLibFile.h"
 #include "VeltForcefield/PotPriorEnv.h"
 #include "VeltForcefield/ZepDocPotentials.h"
@@ -9,6 +10,7 @@
 #include "FfTestSupport.h"
 
 #include <filesystem>
+#include <map>
 
 using namespace velt::db;
 using namespace velt::doc;
@@ -71,6 +73,34 @@ TEST(ShippedLibraries, EveryFunctionFileFitsTheFunctionTypeTable)
             platform::ReadWholeFile(entry.path().string(), shipped);
             EXPECT_EQ(shipped, f.Format());
         }
+    }
+}
+
+// Each library states how its unlike pairs with another library's atoms
+// combine: OPLS-AA by geometric means, TraPPE and the ions made for SPC/E
+// by Lorentz-Berthelot, the models of one Lennard-Jones site by either,
+// and the Buckingham and Born-Mayer-Huggins forms by none.
+TEST(ShippedLibraries, EachStatesItsCombiningRule)
+{
+    const std::vector<int> geometric {0}, lorentzBerthelot {1}, either {0, 1}, none {};
+    const std::map<std::string, std::vector<int>> expected = {
+        {"Alkane", geometric},      {"Argon", either},        {"Benzene", geometric},
+        {"CO2", lorentzBerthelot},  {"Methanol", geometric},  {"MgO", none},
+        {"NaCl", lorentzBerthelot}, {"NaCl-FumiTosi", none},  {"NaCl-RockSalt", none},
+        {"Nitrogen", lorentzBerthelot}, {"Polystyrene", geometric}, {"Silica", none},
+        {"Water", either},
+    };
+    ASSERT_EQ("geometric", std::string(CombiningRules()[0].statement));
+    ASSERT_EQ("Lorentz-Berthelot", std::string(CombiningRules()[1].statement));
+    const std::vector<fs::path> libs = LibraryFolders();
+    ASSERT_EQ(expected.size(), libs.size());
+    for (const fs::path& lib : libs) {
+        const std::string name = lib.filename().string();
+        std::string description;
+        ASSERT_TRUE(platform::ReadWholeFile(lib.string() + ".txt", description));
+        EXPECT_NE(std::string::npos, description.find("\nCombining rule: ")) << name;
+        ASSERT_EQ(1u, expected.count(name)) << name;
+        EXPECT_EQ(expected.at(name), LibraryCombiningRules(name.c_str(), lib.parent_path().c_str())) << name;
     }
 }
 

@@ -3,6 +3,8 @@
 // rules as the Apply Rules buttons give them: each gets a library made for
 // it, complete, or is named as left without one; and each library runs on
 // the engine in a small system.
+#include "VeltForcefield/CombinedRows.h"
+#include "VeltForcefield/CrossRowCheck.h"
 #include "VeltForcefield/PotAssignPages.h"
 #include "VeltForcefield/ZepDocPotentials.h"
 
@@ -64,6 +66,88 @@ const ShippedMolecule kMolecules[] = {
 };
 
 using bench::FillMoleculeBox;
+
+// One molecule of each kind, side by side along a in a 20 A cube, each its
+// own molecule type in that order: a builder's molecule by its title in
+// MolDB, or an argon atom ("Ar") or an ion ("Na", "Cl").
+bool Mixture(KesDbMolCrystal& sys, const std::vector<const char*>& titles)
+{
+    sys.a = sys.b = sys.c = 20.0;
+    sys.alpha = sys.beta = sys.gamma = 90.0;
+    const double step = 1.0 / static_cast<double>(titles.size());
+    for (const char* title : titles) {
+        const double x = (static_cast<double>(sys.GetMolCount()) + 0.5) * step;
+        const struct {
+            const char* title;
+            double mass, charge;
+        } singles[] = {{"Ar", 39.948, 0.0}, {"Na", 22.99, 1.0}, {"Cl", 35.45, -1.0}};
+        auto* m = new KesDbMolecule(title);
+        bool single = false;
+        for (const auto& one : singles)
+            if (std::string(title) == one.title) {
+                m->SetName(title);
+                m->AppendAtom(doc_test::Atom((std::string(title) + "  ").c_str(), x, 0.5, 0.5, one.mass, one.charge));
+                m->UpdateAtomTypeList();
+                single = true;
+            }
+        if (!single) {
+            if (!velt::building::LoadComponentMolecule(kData + "/MolDB/" + title + ".mol", title, *m)) {
+                delete m;
+                return false;
+            }
+            m->AtZero();
+            for (int a = 0; a < m->GetAtomCount(); ++a) {
+                Vertex3D& p = m->GetAtomAt(a)->position;
+                p = Vertex3D(x + p.x / sys.a, 0.5 + p.y / sys.b, 0.5 + p.z / sys.c);
+            }
+        }
+        sys.AppendMol(m);
+    }
+    sys.UpdateMolTypeList();
+    return true;
+}
+
+// A document of such a mixture, its table made and assigned as a new
+// input's is, before any library is chosen.
+testing::AssertionResult MixtureDoc(CZepDoc& doc, const std::vector<const char*>& titles)
+{
+    KesDbMolCrystal sys;
+    if (!Mixture(sys, titles))
+        return testing::AssertionFailure() << "cannot read the shipped molecules";
+    if (doc.SetSystemFromCrystal(sys) == 0)
+        return testing::AssertionFailure() << "the mixture gave no system";
+    AssignAllPotentials(doc);
+    return testing::AssertionSuccess();
+}
+
+// The global kind number of the atom name in the molecule type at that
+// place of the document; 0 when there is none.
+int KindOf(const CZepDoc& doc, int type, const char* name)
+{
+    const MolTypeRec* t = doc.GetMolType(type);
+    for (int k = 1; t && k <= t->atomKinds; ++k) {
+        const int global = GetKindOffset(doc, t) + k;
+        CString kindName(GetKindAtom(doc, global)->name);
+        kindName.Trim();
+        if (kindName == name)
+            return global;
+    }
+    return 0;
+}
+
+// The values of the pair of two kinds in an intermolecular row's function
+// of that type; empty when the row has none for it.
+std::vector<double> PairValues(const CZepDoc& doc, int row, int funcType, int a, int b)
+{
+    const PotTableEntry* e = GetInterEntry(doc, row);
+    for (const PotAssignLib* l = doc.m_tree2.head; e && l; l = l->next)
+        for (const PotAssignFunc* f = l->funcs.head; l->id == e->libIndex && f; f = f->next)
+            for (const PotAssignGroup* g = f->groups.head; f->kind == funcType && g; g = g->next)
+                for (const PotAssignTerm* t = g->terms.head; g->id == e->index && t; t = t->next)
+                    if (std::minmax(t->atoms[0], t->atoms[1]) == std::minmax(a, b) && t->ownParams)
+                        return std::vector<double>(t->params, t->params + f->paramCount);
+    return {};
+}
 
 // Apply Rules on every row of both pages, as the wizard's buttons do.
 void ApplyRulesEverywhere(CZepDoc& doc)
@@ -277,37 +361,6 @@ std::string TypeName(const MolTypeRec* type)
     return name.str();
 }
 
-// A sodium and a chloride ion, each a molecule type of its own, and, when
-// asked, a water molecule beside them, in a 20 A cube.
-bool IonsAndWater(KesDbMolCrystal& sys, bool water)
-{
-    sys.a = sys.b = sys.c = 20.0;
-    sys.alpha = sys.beta = sys.gamma = 90.0;
-    for (const auto& [name, atom, mass, charge, x] :
-         {std::tuple {"Na", "Na  ", 22.99, 1.0, 0.25}, std::tuple {"Cl", "Cl  ", 35.45, -1.0, 0.5}}) {
-        auto* ion = new KesDbMolecule(name);
-        ion->SetName(name);
-        ion->AppendAtom(doc_test::Atom(atom, x, 0.5, 0.5, mass, charge));
-        ion->UpdateAtomTypeList();
-        sys.AppendMol(ion);
-    }
-    if (water) {
-        auto* m = new KesDbMolecule("");
-        if (!velt::building::LoadComponentMolecule(kData + "/MolDB/Water.mol", "Water", *m)) {
-            delete m;
-            return false;
-        }
-        m->AtZero();
-        for (int a = 0; a < m->GetAtomCount(); ++a) {
-            Vertex3D& p = m->GetAtomAt(a)->position;
-            p = Vertex3D(0.75 + p.x / sys.a, 0.5 + p.y / sys.b, 0.5 + p.z / sys.c);
-        }
-        sys.AppendMol(m);
-    }
-    sys.UpdateMolTypeList();
-    return true;
-}
-
 } // namespace
 
 // The rules give ions beside water the set made for ions in water, and the
@@ -317,11 +370,8 @@ TEST_F(ShippedSystems, RulesGiveIonsTheSaltModelOfTheirCompany)
 {
     for (const bool water : {true, false}) {
         SCOPED_TRACE(water ? "with water" : "alone");
-        KesDbMolCrystal sys;
-        ASSERT_TRUE(IonsAndWater(sys, water));
         CZepDoc doc;
-        ASSERT_NE(0, doc.SetSystemFromCrystal(sys));
-        AssignAllPotentials(doc);
+        ASSERT_TRUE(water ? MixtureDoc(doc, {"Na", "Cl", "Water"}) : MixtureDoc(doc, {"Na", "Cl"}));
         ApplyRulesEverywhere(doc);
         const CString expected = water ? "NaCl" : "NaCl-RockSalt";
         // Na -- Na, Cl -- Cl and Na -- Cl; water's own rows come between.
@@ -340,27 +390,29 @@ TEST_F(ShippedSystems, RulesGiveIonsTheSaltModelOfTheirCompany)
             page.Fill();
             const char* madeFor = water ? "Made for: sodium and chloride ions in SPC/E water (the Water library)"
                                         : "Made for: the rock-salt crystal of sodium chloride and its melt, without "
-                                          "water.";
+                                          "water.\r\nAdjusted: Fumi and Tosi's model with each ion's radius 0.010 A "
+                                          "smaller, this suite's";
             EXPECT_NE(std::string::npos, page.FormatDetails(r).str().find(madeFor)) << page.FormatDetails(r).str();
+            EXPECT_EQ(water, page.FormatDetails(r).Find("Adjusted:") < 0) << page.FormatDetails(r).str();
         }
     }
 
-    KesDbMolCrystal sys;
-    ASSERT_TRUE(IonsAndWater(sys, false));
     CZepDoc doc;
-    ASSERT_NE(0, doc.SetSystemFromCrystal(sys));
-    AssignAllPotentials(doc);
+    ASSERT_TRUE(MixtureDoc(doc, {"Na", "Cl"}));
     ASSERT_EQ(3, doc.m_interCount);
     ASSERT_TRUE(SetInterLibrary(doc, 2, "NaCl", (kShippedPotLib + "/Samples").c_str()));
     PotEntryPageModel page(doc, false, true);
     page.Fill();
     EXPECT_EQ(CString("made for Sodium and chloride ions in SPC/E water (2/2)"), page.GetRow(2).coverage);
+    // Each ion keeps its own parameters: Check Run has no site to name.
+    EXPECT_TRUE(CrossRowWarnings(doc).empty());
 }
 
 // Polyethylene beside polystyrene: each chain takes its own library in its
-// own row, and the pair of the two takes polystyrene's, which gives the
-// polyethylene's atoms polystyrene's terms: its row says so, and the trace
-// says which library polyethylene takes on its own.
+// own row, and the pair of the two the two OPLS-AA models combined (the
+// polystyrene library the rules would give it makes polyethylene's carbons
+// aromatic ones). Chosen by hand, that library says what it is made for,
+// and the trace says which library polyethylene takes on its own.
 TEST_F(ShippedSystems, ACrossPairOfTwoModelsSaysWhichItTakes)
 {
     KesDbMolCrystal cell, other;
@@ -379,13 +431,21 @@ TEST_F(ShippedSystems, ACrossPairOfTwoModelsSaysWhichItTakes)
     ASSERT_EQ(3, doc.m_interCount);
     EXPECT_EQ(CString("Alkane"), GetInterLibName(doc, 0));
     EXPECT_EQ(CString("Polystyrene"), GetInterLibName(doc, 1));
-    EXPECT_EQ(CString("Polystyrene"), GetInterLibName(doc, 2));
+    EXPECT_EQ(CString("(geometric means)"), GetInterLibName(doc, 2));
     PotEntryPageModel page(doc, false, true);
     page.Fill();
     EXPECT_EQ(0, page.GetRow(0).coverage.Find("100%")) << page.GetRow(0).coverage.str();
     EXPECT_EQ(0, page.GetRow(1).coverage.Find("100%")) << page.GetRow(1).coverage.str();
-    EXPECT_EQ(0, page.GetRow(2).coverage.Find("made for Polystyrene (")) << page.GetRow(2).coverage.str();
+    EXPECT_EQ(0, page.GetRow(2).coverage.Find("combined from Alkane and Polystyrene (")) << page.GetRow(2).coverage.str();
+    // Polyethylene's carbon (Alkane: 0.066 kcal/mol, 3.50 A) with polystyrene's (0.070, 3.55).
+    const std::vector<double> carbons = PairValues(doc, 2, 5, KindOf(doc, 0, "C"), KindOf(doc, 1, "C"));
+    ASSERT_EQ(2u, carbons.size());
+    EXPECT_NEAR(std::sqrt(0.066 * 0.070), carbons[0], 1e-12);
+    EXPECT_NEAR(std::sqrt(3.50 * 3.55), carbons[1], 1e-12);
 
+    ASSERT_TRUE(SetInterLibrary(doc, 2, "Polystyrene", (kShippedPotLib + "/Samples").c_str()));
+    page.Fill();
+    EXPECT_EQ(0, page.GetRow(2).coverage.Find("made for Polystyrene (")) << page.GetRow(2).coverage.str();
     MolTypeRec *first = nullptr, *second = nullptr;
     ASSERT_TRUE(GetInterMolTypes(doc, 2, first, second));
     const std::string text = InterTrace(doc, 2);
@@ -845,34 +905,6 @@ TEST_F(ShippedSystems, RulesNameTheRowsTheyLeaveWithoutALibrary)
     }
 }
 
-namespace {
-
-// One methanol and one water, 10 A apart in a 20 A cube: the molecule types
-// Methanol (kinds C, O, HO, H) and Water (O, H), in that order.
-bool MethanolAndWater(KesDbMolCrystal& sys)
-{
-    sys.a = sys.b = sys.c = 20.0;
-    sys.alpha = sys.beta = sys.gamma = 90.0;
-    for (const char* title : {"Methanol", "Water"}) {
-        auto* m = new KesDbMolecule("");
-        if (!velt::building::LoadComponentMolecule(kData + "/MolDB/" + title + ".mol", title, *m)) {
-            delete m;
-            return false;
-        }
-        m->AtZero();
-        const double x = sys.GetMolCount() == 0 ? 0.25 : 0.75;
-        for (int a = 0; a < m->GetAtomCount(); ++a) {
-            Vertex3D& p = m->GetAtomAt(a)->position;
-            p = Vertex3D(x + p.x / sys.a, 0.5 + p.y / sys.b, 0.5 + p.z / sys.c);
-        }
-        sys.AppendMol(m);
-    }
-    sys.UpdateMolTypeList();
-    return true;
-}
-
-} // namespace
-
 // A library of the user's own for the pair Methanol -- Water holds a row
 // "H O" (a methyl hydrogen with water's oxygen) and, after it, "O H"
 // (methanol's oxygen with water's hydrogens, no Lennard-Jones term). Each
@@ -882,7 +914,7 @@ bool MethanolAndWater(KesDbMolCrystal& sys)
 TEST_F(ShippedSystems, ACrossPairLibrarysRowsReachTheEngineInTheirWrittenOrder)
 {
     KesDbMolCrystal sys;
-    ASSERT_TRUE(MethanolAndWater(sys));
+    ASSERT_TRUE(Mixture(sys, {"Methanol", "Water"}));
     const struct {
         const char* what;
         int methylRecord, oxygenRecord; // the rows "H O" and "O H"
@@ -953,14 +985,13 @@ TEST_F(ShippedSystems, ACrossPairLibrarysRowsReachTheEngineInTheirWrittenOrder)
 
 // The shipped methanol library chosen by hand for the pair of methanol with
 // water gives water's hydrogens (on an oxygen) the methyl hydrogens' terms:
-// its row says what the library was made for, not that the pair is covered.
+// its row says what the library was made for, not that the pair is covered,
+// and Check Run names the sites that take methanol's parameters, in the
+// input read back too (which keeps no library folders).
 TEST_F(ShippedSystems, ALibraryChosenForMoleculesItWasNotMadeForSaysWhatItWasMadeFor)
 {
-    KesDbMolCrystal sys;
-    ASSERT_TRUE(MethanolAndWater(sys));
     CZepDoc doc;
-    ASSERT_NE(0, doc.SetSystemFromCrystal(sys));
-    AssignAllPotentials(doc);
+    ASSERT_TRUE(MixtureDoc(doc, {"Methanol", "Water"}));
     const std::string samples = kShippedPotLib + "/Samples";
     struct Case {
         int row;
@@ -978,6 +1009,189 @@ TEST_F(ShippedSystems, ALibraryChosenForMoleculesItWasNotMadeForSaysWhatItWasMad
     const std::string text = InterTrace(doc, 2);
     EXPECT_NE(std::string::npos, text.find(" Library : Methanol (made for Methanol, not for these molecule types)"))
         << text;
+
+    const std::string folder = env.Path("runs/chosen");
+    ASSERT_TRUE(SaveAndConvert(doc, folder, "run"));
+    CZepDoc read;
+    ASSERT_TRUE(read.OnOpenDocument((folder + "/run.zep").c_str()));
+    for (const CZepDoc* d : {&doc, &read}) {
+        const std::vector<CString> warnings = CrossRowWarnings(*d);
+        ASSERT_EQ(1u, warnings.size());
+        EXPECT_EQ(0, warnings[0].Find("Warning: the pair Methanol -- Water takes the library Methanol, made for "
+                                      "Methanol: Water's O takes the parameters of Methanol's O, Water's H those of "
+                                      "Methanol's H."))
+            << warnings[0].str();
+    }
+    // The two models combined instead: nothing to warn of.
+    ASSERT_TRUE(SetInterLibrary(doc, 2, CombiningRules()[0].rowName, ""));
+    EXPECT_TRUE(CrossRowWarnings(doc).empty());
+}
+
+// Methanol with water: no library is made for the pair, and the rules give
+// it the two OPLS-AA and SPC/E models combined by the geometric means both
+// libraries accept, from the like pairs of the two types' own rows; water's
+// hydrogens, without Lennard-Jones, keep none (methanol's oxygen took the
+// methyl hydrogen's 0.0714 kcal/mol at 2.79 A with them, 37 kcal/mol at a
+// hydrogen bond's 1.85 A). The engine's input holds these values, and the
+// saved input keeps the row.
+TEST_F(ShippedSystems, RulesCombineAMixturesPairFromItsTypesOwnModels)
+{
+    CZepDoc doc;
+    ASSERT_TRUE(MixtureDoc(doc, {"Methanol", "Water"}));
+    boxes.Clear();
+    ApplyRulesEverywhere(doc);
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text.str();
+    ASSERT_EQ(3, doc.m_interCount);
+    EXPECT_EQ(CString("(geometric means)"), GetInterLibName(doc, 2));
+    // Global kinds: Methanol's C 1, O 2, HO 3, H 4; Water's O 5, H 6. The
+    // like pairs: C 0.066 kcal/mol, 3.50 A; O 0.170, 3.12; H 0.030, 2.50;
+    // HO none; water's O 0.155402, 3.166; its H none.
+    const struct {
+        int a, b;
+        double epsilon, sigma;
+    } expected[] = {
+        {1, 5, 0.101274537767, 3.32881360247}, {2, 5, 0.162537195743, 3.14291584361}, {3, 5, 0.0, 1.77932571498},
+        {4, 5, 0.0682792794338, 2.81336097933}, {1, 6, 0.0, 1.87082869339},        {2, 6, 0.0, 1.76635217327},
+        {3, 6, 0.0, 1.0},                      {4, 6, 0.0, 1.58113883008},
+    };
+    auto check = [&](const CZepDoc& d, const char* when) {
+        PotEntryPageModel page(const_cast<CZepDoc&>(d), false, true);
+        page.Fill();
+        EXPECT_EQ(CString("combined from Methanol and Water (16/16)"), page.GetRow(2).coverage) << when;
+        for (const auto& e : expected) {
+            const std::vector<double> v = PairValues(d, 2, 5, e.a, e.b);
+            ASSERT_EQ(2u, v.size()) << e.a << " -- " << e.b << " " << when;
+            EXPECT_NEAR(e.epsilon, v[0], 1e-11) << e.a << " -- " << e.b << " " << when;
+            EXPECT_NEAR(e.sigma, v[1], 1e-11) << e.a << " -- " << e.b << " " << when;
+        }
+    };
+    check(doc, "by the rules");
+    PotEntryPageModel page(doc, false, true);
+    page.Fill();
+    EXPECT_NE(std::string::npos,
+              page.FormatDetails(2).str().find("Made for: the pairs of the two molecule types' atoms, combined from "
+                                               "Methanol and Water by the geometric means of epsilon and sigma"))
+        << page.FormatDetails(2).str();
+    const std::string trace = InterTrace(doc, 2);
+    EXPECT_NE(std::string::npos, trace.find(" Library : (geometric means), combined from Methanol and Water by the "
+                                            "geometric means of epsilon and sigma"))
+        << trace;
+    EXPECT_TRUE(CrossRowWarnings(doc).empty());
+
+    // The engine receives them as they are.
+    const std::string folder = env.Path("runs/mixture");
+    ASSERT_TRUE(SaveAndConvert(doc, folder, "run"));
+    const EngineInput in = velt::db::ExpFile::ReadFile(folder + "/run.exp");
+    std::map<std::pair<int, int>, std::vector<double>> engine;
+    for (const EngineFunction& f : in.interFunctions)
+        if (f.kind == 5)
+            for (const EngineGroup& g : f.groups)
+                for (const EngineTerm& t : g.terms)
+                    engine[std::minmax(t.atoms[0], t.atoms[1])] = t.params;
+    for (const auto& e : expected) {
+        const std::vector<double> v = engine[std::minmax(e.a, e.b)];
+        ASSERT_EQ(2u, v.size()) << e.a << " -- " << e.b;
+        EXPECT_EQ(PairValues(doc, 2, 5, e.a, e.b), v) << e.a << " -- " << e.b;
+    }
+    // Read back, and assigned anew from the libraries, the row stays.
+    CZepDoc read;
+    ASSERT_TRUE(read.OnOpenDocument((folder + "/run.zep").c_str()));
+    check(read, "read back");
+    AssignAllPotentials(doc);
+    check(doc, "assigned anew");
+}
+
+// The shipped libraries that share a pair form combine by the rule both
+// state: ions of the set for SPC/E with water by the Lorentz-Berthelot
+// rules it was fitted with, argon (one site, either rule) by the other's,
+// TraPPE's nitrogen and carbon dioxide by Lorentz-Berthelot. Models whose
+// rules differ, or whose form has none, are left without a library, and
+// the message says why.
+TEST_F(ShippedSystems, RulesCombineEveryPairOfShippedModelsThatStateACommonRule)
+{
+    const struct {
+        std::vector<const char*> molecules; // the first two are the pair
+        const char *atom1, *atom2; // a pair of their atoms
+        const char* library; // the pair's row; empty: none
+        double epsilon, sigma; // by hand from the libraries' like pairs
+        const char* why; // the message's reason for a row left without one
+    } cases[] = {
+        {{"Na", "Water"}, "Na", "O", "(Lorentz-Berthelot)", std::sqrt(0.352642 * 0.155402), (2.15954 + 3.166) / 2, ""},
+        {{"Ar", "Water"}, "Ar", "O", "(geometric means)", std::sqrt(0.238464 * 0.155402), std::sqrt(3.4 * 3.166), ""},
+        {{"Ar", "Methanol"}, "Ar", "C", "(geometric means)", std::sqrt(0.238464 * 0.066), std::sqrt(3.4 * 3.5), ""},
+        {{"Ar", "Carbon dioxide"}, "Ar", "O", "(Lorentz-Berthelot)", std::sqrt(0.238464 * 0.156989), (3.4 + 3.05) / 2,
+         ""},
+        {{"Nitrogen", "Carbon dioxide"}, "N", "C", "(Lorentz-Berthelot)", std::sqrt(0.0715394 * 0.0536545),
+         (3.31 + 2.8) / 2, ""},
+        {{"Methanol", "Carbon dioxide"}, "C", "O", "", 0, 0, "Methanol combines by geometric, CO2 by Lorentz-Berthelot"},
+        {{"Na", "Cl", "Ar"}, "Na", "Ar", "", 0, 0, "NaCl-RockSalt states no combining rule"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.molecules[0]) + " -- " + c.molecules[1]);
+        CZepDoc doc;
+        ASSERT_TRUE(MixtureDoc(doc, c.molecules));
+        boxes.Clear();
+        ApplyRulesEverywhere(doc);
+        const int types = static_cast<int>(c.molecules.size());
+        const int pair = types; // the first cross row: the first type with the second
+        if (*c.library) {
+            EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text.str();
+            EXPECT_EQ(CString(c.library), GetInterLibName(doc, pair));
+            const std::vector<double> v =
+                PairValues(doc, pair, 5, KindOf(doc, 0, c.atom1), KindOf(doc, 1, c.atom2));
+            ASSERT_EQ(2u, v.size());
+            EXPECT_NEAR(c.epsilon, v[0], 1e-12);
+            EXPECT_NEAR(c.sigma, v[1], 1e-12);
+        } else {
+            const int row = types == 2 ? pair : pair + 1; // Na -- Cl comes before Na -- Ar
+            EXPECT_EQ(CString(kDontUse), GetInterLibName(doc, row));
+            ASSERT_FALSE(boxes.Shown().empty());
+            EXPECT_NE(std::string::npos, boxes.Shown().back().text.str().find(c.why))
+                << boxes.Shown().back().text.str();
+        }
+    }
+}
+
+// A molecule type's own row chosen anew: the rows combined from it follow
+// its new library's like pairs; when the models no longer combine, the
+// row is left without a library, and the page says so.
+TEST_F(ShippedSystems, ACombinedPairFollowsItsTypesOwnRows)
+{
+    CZepDoc doc;
+    ASSERT_TRUE(MixtureDoc(doc, {"Methanol", "Water"}));
+    ApplyRulesEverywhere(doc);
+    ASSERT_EQ(CString("(geometric means)"), GetInterLibName(doc, 2));
+    // A water of the user's own: TIP3P's oxygen, 0.1521 kcal/mol at 3.1507 A.
+    const std::string mine = personal + "/Mine";
+    env.WriteFile(mine.substr(env.Path("").size()) + "/Tip3p/lj",
+                  "5 2 0 2 3 0\nE = 4*eps*((sigma/r)^12-(sigma/r)^6)\neps             sigma           \n"
+                  "O    O    0.1521 3.1507 \nO    H    0 1 \nH    H    0 1 \n");
+    env.WriteFile(mine.substr(env.Path("").size()) + "/Tip3p.txt",
+                  "Water, TIP3P.\nCombining rule: geometric or Lorentz-Berthelot\n");
+    PotEntryPageModel page(doc, false, true);
+    page.Fill();
+    boxes.Clear();
+    page.ApplyChoice({1}, PotLibraryChoice {"Tip3p", mine.c_str()}, "(none)");
+    std::vector<double> oxygens = PairValues(doc, 2, 5, 2, 5);
+    ASSERT_EQ(2u, oxygens.size());
+    EXPECT_NEAR(std::sqrt(0.17 * 0.1521), oxygens[0], 1e-12);
+    EXPECT_NEAR(std::sqrt(3.12 * 3.1507), oxygens[1], 1e-12);
+    EXPECT_EQ(CString("combined from Methanol and Tip3p (16/16)"), page.GetRow(2).coverage);
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    page.ApplyChoice({1}, PotLibraryChoice {"(none)", ""}, "(none)");
+    EXPECT_EQ(CString(kDontUse), GetInterLibName(doc, 2));
+    EXPECT_EQ(CString(""), page.GetRow(2).library);
+    ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {kMsgNoLongerCombined});
+    EXPECT_NE(std::string::npos, boxes.Shown()[0].text.str().find("\nMethanol -- Water"));
+
+    // A combined row the user leaves without potentials needs no word.
+    page.ApplyRules({1, 2});
+    ASSERT_EQ(CString("(geometric means)"), GetInterLibName(doc, 2));
+    boxes.Clear();
+    page.ApplyChoice({2}, PotLibraryChoice {"(none)", ""}, "(none)");
+    EXPECT_EQ(CString(kDontUse), GetInterLibName(doc, 2));
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 // Each new library runs on the engine: a few dozen molecules at their

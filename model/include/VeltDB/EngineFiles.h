@@ -18,6 +18,9 @@ inline constexpr const char kNormalEndMarker[] = "MD run ended normally.";
 // The end of the status line of a run whose input the engine's checks
 // refused before any step: the error file then says what in the input.
 inline constexpr const char kInputRefusedMarker[] = "stopped: the engine input cannot be run.";
+// The start of a check run's closing line, before its count of warnings
+// ("Check finished with 2 warnings.").
+inline constexpr const char kCheckFinishedPrefix[] = "Check finished with ";
 
 inline constexpr const char kInputTail[] = ".exp";
 inline constexpr const char kTrajectoryTail[] = ".sim";

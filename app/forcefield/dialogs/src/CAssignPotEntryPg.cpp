@@ -24,7 +24,7 @@ platform::ui::DialogTemplate EntryTemplate(UINT id, const char* caption, bool ru
     return {id,
             caption,
             true,
-            {{{PotEntryPageCore::IDC_ENTRIES, Ctl::ListCtrl, "", 0, {}, 400, 180}},
+            {{{PotEntryPageCore::IDC_ENTRIES, Ctl::ListCtrl, "", 0, {}, 640, 180}},
              selectRow,
              {{PotEntryPageCore::IDC_INFO, Ctl::MultiEdit, "", ES_READONLY, {}, 400, 110}},
              {{PotEntryPageCore::IDC_MODIFY, Ctl::Button, "Choose Library..."},
@@ -62,7 +62,8 @@ void PotEntryPageCore::Init()
         m_listEntries.InsertColumn(0, platform::LoadResourceString(m_intra ? kStrColMolType : kStrColPair), LVCFMT_LEFT,
                                    230);
         m_listEntries.InsertColumn(1, platform::LoadResourceString(kStrColLibrary), LVCFMT_LEFT, 150);
-        m_listEntries.InsertColumn(2, platform::LoadResourceString(kStrColCoverage), LVCFMT_LEFT, 80);
+        // Wide enough for a combined pair ("combined from Methanol and Water (16/16)").
+        m_listEntries.InsertColumn(2, platform::LoadResourceString(kStrColCoverage), LVCFMT_LEFT, 260);
     }
     m_listEntries.DeleteAllItems();
     if (!m_context.doc)
@@ -151,14 +152,16 @@ void PotEntryPageCore::OnModify()
         dlg.m_strPath = preset.path;
         dlg.m_strNone = m_strNone;
         dlg.m_strName = preset.name;
+        dlg.m_combined = m_model->GetCombinedOffer(r);
         if (dlg.DoModal() != IDOK || dlg.m_strName.IsEmpty())
             return;
         choice.name = dlg.m_strName;
         choice.path = dlg.m_strPath;
     }
     m_model->ApplyChoice(rows, choice, m_strNone);
-    for (int s : rows)
-        ShowRow(s);
+    // Rows combined from a changed row follow it.
+    for (int i = 0; i < m_model->GetCount(); ++i)
+        ShowRow(i);
     ShowEntryInfo(r);
 }
 
@@ -167,8 +170,8 @@ void PotEntryPageCore::OnApplyRules()
     const std::vector<int> rows = SelectedRows();
     if (rows.empty() || !m_model || !m_model->ApplyRules(rows))
         return;
-    for (int s : rows)
-        ShowRow(s);
+    for (int i = 0; i < m_model->GetCount(); ++i)
+        ShowRow(i);
     ShowEntryInfo(rows.front());
 }
 

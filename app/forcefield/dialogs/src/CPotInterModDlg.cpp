@@ -113,6 +113,12 @@ BOOL CPotInterModDlg::OnInitDialog()
     m_hNone = m_tree.InsertItem(m_strNone, 3, 3);
     const int noneRow = m_list.InsertItem(0, m_strNone);
     m_list.SetItemData(noneRow, reinterpret_cast<LPARAM>(m_hNone));
+    m_hCombined = nullptr;
+    if (!m_combined.name.IsEmpty()) {
+        m_hCombined = m_tree.InsertItem(m_combined.label, 4, 4);
+        const int row = m_list.InsertItem(m_list.GetItemCount(), m_combined.label);
+        m_list.SetItemData(row, reinterpret_cast<LPARAM>(m_hCombined));
+    }
 
     m_store.Scan();
     m_hCommon = m_tree.InsertItem(platform::LoadResourceString(kStrCommonRoot), 1, 1);
@@ -121,7 +127,9 @@ BOOL CPotInterModDlg::OnInitDialog()
     AddLibraryRoot(m_hPersonal, m_store.GetRoot(kRootPersonal));
 
     HTREEITEM preset = m_hNone;
-    if (const PotLibFolder* found = m_store.Find(m_strPath, m_strName))
+    if (m_hCombined && m_strName == m_combined.name)
+        preset = m_hCombined;
+    else if (const PotLibFolder* found = m_store.Find(m_strPath, m_strName))
         for (const auto& [item, folder] : m_folders)
             if (folder == found)
                 preset = item;
@@ -175,7 +183,9 @@ void CPotInterModDlg::ShowDescription()
 {
     HTREEITEM item = m_tree.GetSelectedItem();
     CString text;
-    if (IsLibraryItem(item) && !IsNoneItem(item)) {
+    if (item && item == m_hCombined) {
+        text = m_combined.description;
+    } else if (IsLibraryItem(item) && !IsNoneItem(item)) {
         auto it = m_folders.find(item);
         if (it != m_folders.end())
             text = m_store.ReadDescription(it->second);
@@ -227,8 +237,8 @@ BOOL CPotInterModDlg::TakeSelection()
     HTREEITEM item = m_tree.GetSelectedItem();
     if (!IsLibraryItem(item))
         return FALSE;
-    if (IsNoneItem(item)) {
-        m_strName = m_strNone;
+    if (IsNoneItem(item) || item == m_hCombined) {
+        m_strName = IsNoneItem(item) ? m_strNone : m_combined.name;
         m_strPath.Empty();
         m_nRoot = kRootNone;
         m_strFolder.Empty();

@@ -543,3 +543,105 @@ TEST_F(AssignDlgTest, WalkThroughWithPictures)
     CNaviPotDlg wizard(context);
     EXPECT_EQ(IDOK, wizard.DoModal());
 }
+
+// A pair of two molecule types whose models combine (ethane's OPLS-AA and
+// SPC/E water by geometric means): Choose Library offers the two combined
+// beside the none item and opens on that item when the row holds it, with
+// its description; chosen, it gives the row its combination back. A row
+// given its library by the rules opens on that library.
+TEST_F(AssignDlgTest, LibraryDialogOffersAPairsTwoModelsCombined)
+{
+    std::filesystem::copy(VELT_SHIPPED_POTLIB, common, std::filesystem::copy_options::recursive);
+    MakeSystem(1, 0, 1);
+    PotEntryPageModel rules(doc, false);
+    rules.Fill();
+    ASSERT_TRUE(rules.ApplyRules({0, 1, 2}));
+    ASSERT_EQ(CString("(geometric means)"), GetInterLibName(doc, 2));
+
+    int opened = 0;
+    OnModal<CPotInterModDlg>([&](CPotInterModDlg& d) {
+        auto* tree = d.GetDlgItemAs<CTreeCtrl>(CPotInterModDlg::IDC_TREE);
+        switch (opened++) {
+        case 0: // on the combined row
+            ASSERT_NE(nullptr, d.GetCombinedItem());
+            EXPECT_EQ(CString("Alkane and Water combined (geometric)"), TreeText(d));
+            EXPECT_NE(-1, d.GetDlgItemText(CPotInterModDlg::IDC_DESCRIPTION)
+                              .Find("in Alkane and Water by the geometric means of epsilon and sigma"));
+            tree->SelectItem(d.GetNoneItem());
+            break;
+        case 1: // on the row left without a potential
+            EXPECT_EQ(d.m_strNone, TreeText(d));
+            tree->SelectItem(d.GetCombinedItem());
+            break;
+        default: // on ethane's own row
+            EXPECT_EQ(nullptr, d.GetCombinedItem()) << "a molecule type with itself combines nothing";
+            EXPECT_EQ(CString("Alkane"), TreeText(d));
+            d.OnCancel();
+            return;
+        }
+        d.OnOK();
+    });
+    OnModal<CAssignPotDlg>([&](CAssignPotDlg& s) {
+        ASSERT_TRUE(s.SetActivePage(1));
+        auto* list = s.m_pInterPg->GetDlgItemAs<CListCtrl>(PotEntryPageCore::IDC_ENTRIES);
+        auto select = [&](int row) {
+            for (int i = 0; i < list->GetItemCount(); ++i)
+                list->SetItemState(i, i == row ? UINT(LVIS_SELECTED) : 0u, LVIS_SELECTED);
+        };
+        select(2);
+        Click(*s.m_pInterPg, PotEntryPageCore::IDC_MODIFY);
+        EXPECT_EQ(CString(""), list->GetItemText(2, 1));
+        Click(*s.m_pInterPg, PotEntryPageCore::IDC_MODIFY);
+        EXPECT_EQ(CString("(geometric means)"), list->GetItemText(2, 1));
+        EXPECT_EQ(0, list->GetItemText(2, 2).Find("combined from Alkane and Water (")) << list->GetItemText(2, 2).str();
+        select(0);
+        Click(*s.m_pInterPg, PotEntryPageCore::IDC_MODIFY);
+        s.PressButton(IDOK);
+    });
+    CAssignPotDlg sheet(context);
+    sheet.DoModal();
+    EXPECT_EQ(3, opened);
+    EXPECT_EQ(CString("(geometric means)"), GetInterLibName(doc, 2));
+}
+
+// An input read from its file keeps no library folders: the details below
+// the rows and Choose Library find each row's library again (the rock-salt
+// model and what this suite adjusted of it), not "(no potential)".
+TEST_F(AssignDlgTest, AnInputReadFromItsFileShowsAndOpensOnItsRowsLibraries)
+{
+    std::filesystem::copy(VELT_SHIPPED_POTLIB, common, std::filesystem::copy_options::recursive);
+    {
+        CZepDoc made;
+        velt::db::KesDbMolCrystal& sys = made.GetSystem();
+        sys.a = sys.b = sys.c = 20.0;
+        sys.alpha = sys.beta = sys.gamma = 90.0;
+        sys.AppendMol(doc_test::Single("Na", "Na  ", 0.25, 0.5, 0.5));
+        sys.AppendMol(doc_test::Single("Cl", "Cl  ", 0.75, 0.5, 0.5));
+        sys.UpdateMolTypeList();
+        made.RebuildMolTypes(TRUE);
+        AssignAllPotentials(made);
+        ASSERT_EQ(3u, ApplyPriorityRules(made, {0, 1, 2}, FALSE).size());
+        ASSERT_TRUE(made.OnSaveDocument(env.Path("salt.zep").c_str()));
+    }
+    ASSERT_TRUE(doc.OnOpenDocument(env.Path("salt.zep").c_str()));
+    ASSERT_EQ(CString(""), GetInterLibFolder(doc, 0)) << "the file keeps no folders";
+    CString details;
+    OnModal<CPotInterModDlg>([&](CPotInterModDlg& d) {
+        EXPECT_EQ(CString("NaCl-RockSalt"), TreeText(d));
+        EXPECT_EQ(0, d.GetDlgItemText(CPotInterModDlg::IDC_DESCRIPTION).Find("Sodium chloride"));
+        d.OnCancel();
+    });
+    OnModal<CAssignPotDlg>([&](CAssignPotDlg& s) {
+        ASSERT_TRUE(s.SetActivePage(1));
+        details = s.m_pInterPg->GetDlgItemText(PotEntryPageCore::IDC_INFO);
+        Click(*s.m_pInterPg, PotEntryPageCore::IDC_MODIFY);
+        s.PressButton(IDOK);
+    });
+    CAssignPotDlg sheet(context);
+    sheet.DoModal();
+    EXPECT_NE(-1, details.Find("Made for: the rock-salt crystal of sodium chloride and its melt, without water."))
+        << details.str();
+    EXPECT_NE(-1, details.Find("\nAdjusted: Fumi and Tosi's model with each ion's radius 0.010 A smaller"))
+        << details.str();
+    EXPECT_NE(-1, details.Find(CString("Folder: ") + common.c_str() + "/Samples")) << details.str();
+}

@@ -4,6 +4,7 @@
 // document saved into the point's folder. The main program lends the run
 // services of a single MD run (RunService) and the merit of a finished run
 // (MeritSource); the tool's pages fill the FitSetup.
+#include "VeltForcefield/CombinedRows.h"
 #include "VeltForcefield/FitSetup.h"
 #include "VeltForcefield/FitSimplex.h"
 #include "platform/CString.h"
@@ -55,7 +56,7 @@ std::string FitLogTime(std::time_t when);
 // How the trial values of one term were found (written to the log).
 enum class FitPairSource {
     ownRow, // the term's own row of the parameter list
-    likeRows, // geometric mean of the two like-pair rows
+    likeRows, // the two like-pair rows combined (geometric means unless the row says otherwise)
     negativeProduct, // like-pair rows, but parameters with a negative product keep their values
     missingRow, // a like-pair row is missing: every value is kept
 };
@@ -63,10 +64,14 @@ enum class FitPairSource {
 // The trial values of a pair term between atom atom1 of type type1 and
 // atom atom2 of type type2 from the parameter list (rows "type,atom" in
 // columns 0 and 1, value k in column 2 + 2k). values holds the term's
-// current values on entry. Parameters whose like-pair product is negative
-// keep their values, so the result is never NaN.
+// current values on entry. Without a row of its own the term takes the
+// like-pair rows' geometric means, or the means given for each parameter
+// (a row combined by the Lorentz-Berthelot rules takes the arithmetic mean
+// of sigma). Parameters whose geometric mean has a negative product keep
+// their values, so the result is never NaN.
 FitPairSource FitTrialValues(const FitCellList& list, int paramCount, const CString& type1, const CString& atom1,
-                             const CString& type2, const CString& atom2, double* values);
+                             const CString& type2, const CString& atom2, double* values,
+                             const std::vector<PairMean>* means = nullptr);
 
 class FitRun : private FitPointEvaluator {
 public:

@@ -29,6 +29,15 @@ inline constexpr UINT kMsgNoRuleFits = 1012, kMsgUnreadableFunctions = 1013;
 // Molecule types whose libraries ask for different 1-4 percentages (one
 // line each).
 inline constexpr UINT kMsgScalePercentsDiffer = 2730;
+// The details' line on what this suite changed of a published model ("%s"
+// the library's statement), put below its "Made for" line.
+inline constexpr UINT kStrAdjusted = 8700;
+// Combined rows whose types' own rows no longer combine (one row a line).
+inline constexpr UINT kMsgNoLongerCombined = 8701;
+// A combined row's "Made for" (the two libraries, then the rule's means);
+// the library dialog's item for it (the two libraries, the rule) and its
+// description (the two libraries, the rule's means).
+inline constexpr UINT kStrCombinedMadeFor = 8702, kStrCombinedItem = 8703, kStrCombinedDescription = 8704;
 
 // A text of the current resources with its "%s" filled in order ("%%"
 // gives "%"); missing arguments read as empty.
@@ -40,6 +49,15 @@ struct PotEntryRow {
     CString label; // molecule type, or the pair or triple of types
     CString library; // empty for no potential
     CString coverage; // "%d%% (%d/%d)"
+};
+
+// A row's two models combined, as the library dialog offers it: the name
+// it gives back (empty when the row cannot be combined), its item's text
+// and its description.
+struct PotCombinedOffer {
+    CString name;
+    CString label;
+    CString description;
 };
 
 // What the library dialog is preset with and gives back.
@@ -69,16 +87,22 @@ public:
     CString FormatDetails(int row) const;
     // The library dialog's preset from a row's entry.
     PotLibraryChoice GetPreset(int row, const CString& none) const;
+    // The row's two models combined, when they combine (intermolecular
+    // rows of two molecule types).
+    PotCombinedOffer GetCombinedOffer(int row) const;
     // Gives every selected row the choice (the none text meaning no
     // potential), then re-checks them. A refused library leaves what the
-    // entry holds, and the row shows that.
+    // entry holds, and the row shows that. The rows combined from a changed
+    // row follow it (every row's texts are renewed); those that no longer
+    // combine are named in one message.
     void ApplyChoice(const std::vector<int>& rows, const PotLibraryChoice& choice, const CString& none);
     // The priority rules over the selected rows, then the re-check; FALSE,
     // with nothing done, when the rule set cannot be loaded. Rows left
     // without a library are named in one message, and so are function
     // files of the chosen libraries that cannot be used; on the
     // intramolecular page, so are molecule types left with different 1-4
-    // percentages.
+    // percentages. A row of two molecule types left without a library
+    // says why their models do not combine.
     BOOL ApplyRules(const std::vector<int>& rows);
     // Counts each selected row's terms again, shows 1014 or 1015 for an
     // incomplete one and refreshes its coverage.
@@ -93,6 +117,10 @@ public:
 
 private:
     CString EntryLibrary(int row) const;
+    std::vector<int> CombinedRowNumbers() const;
+    // Renews every row's library and coverage, and names the rows that were
+    // combined before and have no potential now, but for those chosen so.
+    void FollowCombinedRows(const std::vector<int>& combinedBefore, const std::vector<int>& chosen);
     void ReportUnreadable(std::vector<CString> files) const;
     CString Coverage(int row) const;
 

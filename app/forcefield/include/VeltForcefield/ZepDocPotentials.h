@@ -102,10 +102,23 @@ int LibraryConstraintKind(const char* name, const char* folder);
 // molecule types it serves, in a line "1-4 percentages: 50 50"; false when
 // it states none (or numbers outside 0 to 100).
 bool LibraryScalePercents(const char* name, const char* folder, double& lennardJones, double& coulomb);
+// The folder that holds the library of that name, for an entry of a
+// document read from its file (which keeps no folders): the folder of the
+// first priority rule that names it, else that of the one library of that
+// name in the Common and Personal roots; empty when there is none, or more
+// than one and no rule names it.
+CString FindLibraryFolder(const char* name);
+// Gives every entry that has a library but no folder (a document read from
+// its file) the folder FindLibraryFolder finds for it.
+void RestoreLibraryFolders(velt::doc::CZepDoc& doc);
 // What the description beside a library says it is made for, in a line
 // "Made for: ..." and the indented lines that go on from it, as one line;
 // empty when it says nothing.
 CString LibraryMadeFor(const char* name, const char* folder);
+// What the description beside a library says this suite changed of the
+// published model, in a line "Adjusted: ..." and the indented lines that
+// go on from it, as one line; empty when it says nothing.
+CString LibraryAdjustment(const char* name, const char* folder);
 // Picks a library for each selected entry (intramolecular or
 // intermolecular numbers) from the priority rules and sets it. A rule fits
 // when it accepts every atom's name and its library's description, in a
@@ -115,7 +128,10 @@ CString LibraryMadeFor(const char* name, const char* folder);
 // of: O, H", the input holds a molecule type of exactly those atom names
 // (water beside the ions of a set made for ions in water). An
 // intramolecular entry takes the constraint kind and the 1-4 percentages
-// its library states. Returns the entries given a library, in selection
+// its library states. A row of two molecule types that no rule fits, or
+// that the rules would give the library of only one of the two types' own
+// rows, takes the two models combined by their libraries' rule where they
+// state one (CombinedRows.h); the types' own rows go first. Returns the entries given a library, in selection
 // order; unreadable, when given, receives the paths of the function files
 // of the chosen libraries that could not be read.
 std::vector<int> ApplyPriorityRules(velt::doc::CZepDoc& doc, const std::vector<int>& entries, BOOL intra,
@@ -134,6 +150,9 @@ std::vector<int> ApplyPriorityRules(velt::doc::CZepDoc& doc, const std::vector<i
 struct LibraryFit {
     CString madeFor;
     std::string why;
+    // The atoms take parameters made for other sites (other bonding, or the
+    // other type's model), not only a model made for other company.
+    bool otherSites = false;
 };
 LibraryFit LibraryMadeForOthers(const velt::doc::CZepDoc& doc, const velt::doc::PotTableEntry* entry);
 
@@ -145,6 +164,7 @@ struct PotAssignStats {
     CString firstMissingAtoms;
     bool constrained = false; // its kind switches off every bonded function: nothing is missing
     LibraryFit made; // the library was made for other molecules (LibraryMadeForOthers)
+    CString combinedFrom; // a combined row: "Methanol and Water" (CombinedFrom)
 };
 
 // Counts the entry's found and missing terms into stats and, with a
@@ -156,7 +176,8 @@ struct PotAssignStats {
 BOOL WriteAssignmentReport(const velt::doc::CZepDoc& doc, int entry, BOOL intra, velt::base::FileStream* writer,
                            PotAssignStats& stats);
 // "75% (3/4)"; for a library made for other molecules "made for Methanol
-// (3/4)", which claims no coverage of these.
+// (3/4)", which claims no coverage of these; for a combined row "combined
+// from Methanol and Water (16/16)".
 CString FormatAssignmentProgress(const PotAssignStats& stats);
 
 // Results of ExportAssignedLibraries.

@@ -1,5 +1,7 @@
 #include "VeltMdRun/CMdStatusDlg.h"
 
+#include "VeltMdRun/CheckInputWarnings.h"
+
 #include "platform/File.h"
 #include "platform/Resources.h"
 #include "platform/ui/TopLevel.h"
@@ -161,6 +163,7 @@ BOOL CMdCheckDlg::OnInitDialog()
     std::vector<CString> lines;
     if (CMdStatusDlg::ReadLines(CMdStatusDlg::RunFile(*m_doc, ".msg", m_folder), lines) != 0)
         list->AddString(platform::LoadResourceString(CMdStatusDlg::kMsgNoMessages));
+    AddInputWarnings(lines, InputWarnings(*m_doc));
     for (const auto& line : lines)
         list->AddString(line);
     return TRUE;

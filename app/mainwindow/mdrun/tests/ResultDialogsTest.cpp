@@ -1,7 +1,12 @@
 // The status, check and estimate dialogs after a run.
 #include "VeltMdRun/CMdEstimateDlg.h"
 #include "VeltMdRun/CMdStatusDlg.h"
+#include "VeltMdRun/CheckInputWarnings.h"
 #include "MdRunFixture.h"
+
+#include "DocFixtures.h"
+#include "EthaneFixture.h"
+#include "VeltForcefield/ZepDocPotentials.h"
 
 #include "VeltDB/EngineFiles.h"
 #include "platform/Resources.h"
@@ -93,6 +98,61 @@ TEST(MdCheckDlg, ListsTheMessagesOrSaysThereAreNone)
     CMdCheckDlg dlg(&doc, nullptr);
     dlg.Create();
     EXPECT_EQ(dlg.Entries(), (std::vector<CString> {"first", "second"}));
+}
+
+// The input's own warnings, which the engine cannot see in its values, go
+// before the engine's closing line and into its count; after everything
+// when the engine wrote none.
+TEST(MdCheckDlg, TheInputsOwnWarningsComeBeforeTheEnginesCountAndAreCounted)
+{
+    using Lines = std::vector<CString>;
+    const struct {
+        Lines engine, input, shown;
+    } cases[] = {
+        {{"Atoms: 11", "Check finished with 0 warnings."},
+         {"W1"},
+         {"Atoms: 11", "W1", "Check finished with 1 warning."}},
+        {{"Warning: E", "Check finished with 1 warning.", ""},
+         {"W1", "W2"},
+         {"Warning: E", "W1", "W2", "Check finished with 3 warnings.", ""}},
+        {{"Atoms: 11", "Check finished with 2 warnings."}, {}, {"Atoms: 11", "Check finished with 2 warnings."}},
+        {{"Note: N", "Check finished with 0 warnings and 1 note."},
+         {"W1"},
+         {"Note: N", "W1", "Check finished with 1 warning and 1 note."}},
+        {{"The engine stopped."}, {"W1"}, {"The engine stopped.", "W1"}},
+    };
+    for (const auto& c : cases) {
+        Lines lines = c.engine;
+        AddInputWarnings(lines, c.input);
+        EXPECT_EQ(c.shown, lines) << c.engine.front().str();
+    }
+
+    // A pair of ethane with water given ethane's library: the dialog names
+    // the site of water that takes ethane's parameters.
+    mdrun_test::RunFolder f;
+    CZepDoc doc;
+    velt::db::KesDbMolCrystal& sys = doc.GetSystem();
+    sys.a = sys.b = sys.c = 20.0;
+    sys.alpha = sys.beta = sys.gamma = 90.0;
+    sys.AppendMol(ff_test::EthaneMolecule(0.2));
+    sys.AppendMol(doc_test::Water(0.7, 0.5, 0.5, 0.05));
+    sys.UpdateMolTypeList();
+    doc.RebuildMolTypes(TRUE);
+    velt::ff::AssignAllPotentials(doc);
+    const std::string samples = std::string(VELT_SHIPPED_POTLIB) + "/Samples";
+    for (const auto& [row, library] : {std::pair {0, "Alkane"}, {1, "Water"}, {2, "Alkane"}})
+        ASSERT_TRUE(velt::ff::SetInterLibrary(doc, row, library, samples.c_str()));
+    doc.SetPathName((f.dir + "/run1.zep").c_str());
+    doc.m_zeputName = "run1";
+    f.env.WriteFile("runs/run1.msg", "Atoms: 11\nCheck finished with 0 warnings.\n");
+    CMdCheckDlg dlg(&doc, nullptr);
+    dlg.Create();
+    const std::vector<CString> shown = dlg.Entries();
+    ASSERT_EQ(3u, shown.size());
+    EXPECT_EQ(0, shown[1].Find("Warning: the pair ethane -- WAT takes the library Alkane, made for Alkanes: WAT's H "
+                               "takes the parameters of ethane's H."))
+        << shown[1].str();
+    EXPECT_EQ(CString("Check finished with 1 warning."), shown[2]);
 }
 
 // A warning longer than the box is read whole inside it: its line wraps onto

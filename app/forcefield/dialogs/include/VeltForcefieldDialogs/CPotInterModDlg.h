@@ -2,7 +2,10 @@
 // The potential library dialogs: one library (or no potential) picked from
 // the Common and Personal stores, shown as a folder tree or a flat list
 // sorted by name, with the description of the highlighted library. The
-// intramolecular variant adds the entry's bonded-potential settings.
+// intramolecular variant adds the entry's bonded-potential settings. For a
+// row of two molecule types whose models combine, an item beside the none
+// item offers them combined.
+#include "VeltForcefield/PotAssignPages.h"
 #include "VeltForcefield/PotLibStore.h"
 #include "VeltWD/ImageLists.h"
 #include "VeltWD/ListCtrlEx.h"
@@ -52,6 +55,8 @@ public:
     BOOL IsLibraryItem(HTREEITEM item) const;
     BOOL IsNoneItem(HTREEITEM item) const { return item != nullptr && item == m_hNone; }
     HTREEITEM GetNoneItem() const { return m_hNone; }
+    // The combined item; null when none is offered.
+    HTREEITEM GetCombinedItem() const { return m_hCombined; }
     BOOL IsTreeShown() const { return m_bTreeShown; }
 
     CString m_strPath;
@@ -59,6 +64,10 @@ public:
     CString m_strName;
     int m_nRoot = velt::ff::kRootNone;
     CString m_strFolder;
+    // The row's two models combined (PotEntryPageModel::GetCombinedOffer):
+    // chosen, the dialog gives back its name with an empty path. An empty
+    // name offers nothing.
+    velt::ff::PotCombinedOffer m_combined;
 
 protected:
     CPotInterModDlg(UINT templateId, CWnd* parent);
@@ -78,6 +87,7 @@ protected:
     velt::ff::PotLibStore m_store;
     std::map<HTREEITEM, const velt::ff::PotLibFolder*> m_folders;
     HTREEITEM m_hNone = nullptr;
+    HTREEITEM m_hCombined = nullptr;
     HTREEITEM m_hCommon = nullptr;
     HTREEITEM m_hPersonal = nullptr;
     BOOL m_bTreeShown = TRUE;
