@@ -531,6 +531,15 @@ using ExplainFailure = std::function<std::string(const std::string& lammpsError,
 Outcome Attempt(const Launch& launch, WorkerArgs args, const RunReport& report, const Callbacks& callbacks,
                 const ExplainFailure& explain);
 
+// The sentence that refuses an input; the library's own words for a failed
+// allocation name nothing.
+std::string RefusalText(const std::exception& e, const std::string& inputName)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return "There is not enough memory to read " + inputName + ".";
+    return e.what();
+}
+
 // The run after its lock is held; why receives the sentence on a failure.
 int Run(const std::string& name, int lockFd, const RunReport& report, const Callbacks& callbacks, std::string& why)
 {
@@ -551,23 +560,12 @@ int Run(const std::string& name, int lockFd, const RunReport& report, const Call
         prepared = true;
         // The restart data a continuation carries is checked here, where the
         // file it came in can be named.
-        if (!input.restartBytes.empty())
-            velt::db::RestartFile::Read(input.restartBytes, name + velt::db::EngineFiles::kInputTail +
-                                                                " (the restart data after its last record)");
-        const SystemModel& model = keptModel.emplace(BuildModelWithinLimits(input));
-        if (input.RunMode() == 0) {
-            CheckCutoffFits(input, model);
-            PlanOutput(input);
-        }
+        const SystemModel& model = keptModel.emplace(CheckRunnable(input, name + velt::db::EngineFiles::kInputTail));
         atoms = model.atoms.size();
     } catch (const std::exception& e) {
         if (!prepared)
             report.Clear();
-        // The library's own words for a failed allocation name nothing.
-        if (dynamic_cast<const std::bad_alloc*>(&e))
-            report.Error("There is not enough memory to read " + name + velt::db::EngineFiles::kInputTail + ".");
-        else
-            report.Error(e.what());
+        report.Error(RefusalText(e, name + velt::db::EngineFiles::kInputTail));
         report.Status("MD run of " + name + " " + velt::db::EngineFiles::kInputRefusedMarker);
         why = report.LastError();
         return 1;
@@ -757,6 +755,28 @@ Outcome Attempt(const Launch& launch, WorkerArgs args, const RunReport& report, 
 } // namespace velt::engine
 
 using namespace velt::engine;
+
+extern "C" int MDCHECKINPUT(const char* path, char* why, int whyLength)
+{
+    std::string sentence;
+    if (!path || !*path) {
+        sentence = "The engine was called without an input.";
+    } else {
+        const std::string shown = std::filesystem::path(path).filename().string();
+        try {
+            CheckRunnable(velt::db::ExpFile::ReadFile(path, true), shown);
+            return 0;
+        } catch (const std::exception& e) {
+            sentence = RefusalText(e, shown);
+        }
+    }
+    if (why && whyLength > 0) {
+        const std::size_t n = std::min(sentence.size(), static_cast<std::size_t>(whyLength - 1));
+        std::memcpy(why, sentence.data(), n);
+        why[n] = '\0';
+    }
+    return 1;
+}
 
 extern "C" int MDMAIN(const char* namePtr, int length)
 {

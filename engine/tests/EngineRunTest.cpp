@@ -1063,6 +1063,64 @@ TEST_F(EngineRun, ACutRestartDataIsRefusedNamingTheFileAndTheRecord)
     EXPECT_TRUE(Harness().steps.empty()) << "refused before a worker ran";
 }
 
+// What MDMAIN would refuse is said by MDCHECKINPUT in the same sentence,
+// before any file of the run is touched: the main program asks before it
+// removes the last run's outputs.
+TEST_F(EngineRun, TheInputCheckRefusesWhatARunRefusesAndTouchesNoFile)
+{
+    struct Case {
+        const char* name;
+        std::function<void(EngineInput&)> change;
+        const char* said; // empty: the input runs
+    };
+    const Case cases[] = {
+        {"runs", [](EngineInput&) {}, ""},
+        {"hot", [](EngineInput& in) { SetSchedule(in.schedule1, 2.0e6); },
+         "The temperature schedule holds 2e+06 K; the engine runs temperatures up to 1e+06 K."},
+        // The bounds of a normal run only: a check run would still run it.
+        {"longcut", [](EngineInput& in) { in.interCutoff = 9.0; }, "longer than half the narrowest cell width"},
+        {"nointerval", [](EngineInput& in) { in.outputInterval = 0; }, "interval"},
+        {"cutrestart",
+         [](EngineInput& in) {
+             RestartData rst;
+             rst.atoms = 108;
+             rst.x.assign(3 * 108, 1.0);
+             rst.v.assign(3 * 108, 0.0);
+             rst.engineState = {1, 2, 3};
+             const auto whole = RestartFile::Write(rst, "argon");
+             in.continuation = 1;
+             in.restartBytes.assign(whole.begin(), whole.begin() + 1000);
+         },
+         "cutrestart.exp (the restart data after its last record)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineInput in = ArgonLiquid(3, 2, 100, 10, 2.0, 90.0);
+        c.change(in);
+        const std::string folder = File(c.name);
+        std::filesystem::create_directories(folder);
+        WriteExp(folder + "/" + c.name + ".exp", in);
+        char why[4096] = "unset";
+        const int verdict = MDCHECKINPUT((folder + "/" + c.name + ".exp").c_str(), why, sizeof why);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "only the input is there";
+        if (!*c.said) {
+            EXPECT_EQ(verdict, 0) << why;
+            continue;
+        }
+        EXPECT_EQ(verdict, 1);
+        EXPECT_NE(std::string(why).find(c.said), std::string::npos) << why;
+        // The run refuses it in the same words.
+        ResetHarness();
+        EXPECT_EQ(RunExisting(c.name, folder), kRunFailed);
+        EXPECT_EQ(Harness().failure, why);
+        EXPECT_TRUE(Harness().steps.empty());
+    }
+    // A sentence longer than the caller's room is cut, and ended.
+    char small[8];
+    EXPECT_EQ(MDCHECKINPUT(File("missing.exp").c_str(), small, sizeof small), 1);
+    EXPECT_EQ(std::string(small), "Cannot ");
+}
+
 // Whether a run's status lines already say how it ended: what the guard
 // looks at before it writes the closing line of a run whose host ended.
 TEST(RunReport, OnlyThisRunsOwnLinesCountAsItsClosingLine)
