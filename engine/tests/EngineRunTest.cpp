@@ -25,7 +25,10 @@
 #include <fstream>
 #include <numeric>
 #include <sstream>
+#include <regex>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <csignal>
 #include <fcntl.h>
@@ -843,11 +846,22 @@ TEST_F(EngineRun, AKilledWorkerLeavesARestartFileAtAStoredStepToGoOnFrom)
     };
     EXPECT_EQ(Run("killed", whole, "killed"), kRunFailed);
     ASSERT_TRUE(killed);
-    EXPECT_NE(ReadText(env.Path("killed/killed.err")).find("stopped unexpectedly: signal 9"), std::string::npos);
     const int step = RestartFile::ReadStepsDone(env.Path("killed/killed.rst"));
     ASSERT_GE(step, 50) << ReadText(env.Path("killed/killed.sts"));
     EXPECT_EQ(step % 50, 0) << "a stored step";
-    EXPECT_GE(WholeSteps(env.Path("killed/killed.sim")), step / 50) << "the trajectory holds that step whole";
+    const int stored = WholeSteps(env.Path("killed/killed.sim"));
+    EXPECT_GE(stored, step / 50) << "the trajectory holds that step whole";
+    // The end says where the run stopped, what it keeps and how to go on.
+    const std::regex after("stopped unexpectedly after step (6[2-9][0-9]|[7-9][0-9][0-9]) of 1000 \\(signal 9\\)");
+    for (const std::string& said : {Harness().failure, ReadText(env.Path("killed/killed.err"))}) {
+        EXPECT_TRUE(std::regex_search(said, after)) << said;
+        EXPECT_NE(said.find("The trajectory keeps " + std::to_string(stored) +
+                            " whole stored steps; the run can be "
+                            "continued from step " +
+                            std::to_string(step)),
+                  std::string::npos)
+            << said;
+    }
     const std::string sts = ReadText(env.Path("killed/killed.sts"));
     EXPECT_NE(sts.find("The restart file holds step " + std::to_string(step) + "."), std::string::npos) << sts;
     EXPECT_EQ(sts.find(EngineFiles::kNormalEndMarker), std::string::npos);
@@ -972,6 +986,88 @@ TEST_F(EngineRun, AFailureWhoseFilesCannotBeWrittenReachesTheHostAndStandardErro
     EXPECT_EQ(Run("nostatus", ArgonLiquid(3, 2, 100, 10, 2.0, 90.0)), kRunFailed);
     EXPECT_NE(Harness().failure.find("normal end cannot be recorded"), std::string::npos) << Harness().failure;
     EXPECT_NE(Harness().failure.find("nostatus.sts"), std::string::npos) << Harness().failure;
+}
+
+// A disk that fills during a run (here: a limit on the size of a file the
+// run writes): the end says at which step, how many stored steps the
+// trajectory keeps, which read whole, and whether the run can go on.
+TEST_F(EngineRun, AFileThatCannotGrowEndsTheRunSayingWhatItKeeps)
+{
+    const EngineInput in = ArgonLiquid(3, 2, 1000, 50, 2.0, 90.0);
+    WriteExp(File("full.exp"), in);
+    struct Case {
+        const char* checkpoints; // seconds between restart files
+        bool restart;
+    };
+    for (const Case c : {Case {"0", true}, Case {"900", false}}) {
+        SCOPED_TRACE(c.checkpoints);
+        ResetHarness();
+        const ScopedVariable checkpoints("VELT_ENGINE_CHECKPOINT_SECONDS", c.checkpoints);
+        // Writes beyond the limit fail (EFBIG) instead of ending the process.
+        struct sigaction ignore {
+        }, before {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGXFSZ, &ignore, &before);
+        rlimit old {};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        // The header and about seven stored steps of 108 atoms.
+        rlimit limited = old;
+        limited.rlim_cur = 30000;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const int rc = RunExisting("full", File(""));
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::sigaction(SIGXFSZ, &before, nullptr);
+        EXPECT_EQ(rc, kRunFailed);
+        const int stored = WholeSteps(File("full.sim"));
+        ASSERT_GT(stored, 0);
+        ASSERT_LT(stored, 20);
+        const std::string said = Harness().failure;
+        EXPECT_NE(said.find(platform::FormatC("The MD run stopped at step %d of 1000: Cannot write full.sim",
+                                              50 * (stored + 1))),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find("The trajectory keeps " + std::to_string(stored) + " whole stored steps"),
+                  std::string::npos)
+            << said;
+        if (c.restart) {
+            // Every stored step's restart file, up to the one the limit let through.
+            const int restart = RestartFile::ReadStepsDone(File("full.rst"));
+            ASSERT_GT(restart, 0);
+            EXPECT_NE(said.find("can be continued from step " + std::to_string(restart)), std::string::npos) << said;
+        } else {
+            EXPECT_NE(said.find("wrote no restart file and cannot be continued"), std::string::npos) << said;
+        }
+        EXPECT_NE(ReadText(File("full.err")).find(said.substr(0, 40)), std::string::npos);
+        std::filesystem::remove(File("full.rst"));
+    }
+}
+
+// A report file that cannot take its first line is not left empty: an empty
+// error file says nothing and hides that the line went to standard error.
+TEST(RunReport, AFileThatCannotTakeItsFirstLineIsNotLeftEmpty)
+{
+    testing_support::TempEnvironment env;
+    const std::string folder = env.Path("full");
+    std::filesystem::create_directories(folder);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // As a full disk: the name is taken, the first byte is not.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none {0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        if (::chdir(folder.c_str()) != 0)
+            std::_Exit(2);
+        velt::engine::RunReport report("full");
+        report.Error("The MD run stopped at step 7 of 10: Cannot write full.sim: File too large.");
+        report.Status("MD run of full stopped with an error.");
+        std::_Exit(report.LastWriteError().empty() ? 3 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/full.err"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/full.sts"));
 }
 
 TEST_F(EngineRun, ACancelEndsAWorkerStoppedInItsSetUpOrRunWithinSecondsAndRemovesItsFolder)
