@@ -1140,9 +1140,10 @@ TEST_F(EngineRun, ACancelEndsAWorkerStoppedInItsSetUpOrRunWithinSecondsAndRemove
         ::unsetenv("TMPDIR");
 }
 
-TEST_F(EngineRun, ACutRestartDataIsRefusedNamingTheFileAndTheRecord)
+// Makes the input the continuation of an argon run whose restart data is
+// cut after 1000 bytes.
+static void CarryCutRestart(EngineInput& in)
 {
-    EngineInput in = ArgonLiquid(3, 2, 100, 10, 2.0, 90.0);
     RestartData rst;
     rst.atoms = 108;
     rst.stepsDone = 100;
@@ -1152,6 +1153,12 @@ TEST_F(EngineRun, ACutRestartDataIsRefusedNamingTheFileAndTheRecord)
     const auto whole = RestartFile::Write(rst, "argon");
     in.continuation = 1;
     in.restartBytes.assign(whole.begin(), whole.begin() + 1000);
+}
+
+TEST_F(EngineRun, ACutRestartDataIsRefusedNamingTheFileAndTheRecord)
+{
+    EngineInput in = ArgonLiquid(3, 2, 100, 10, 2.0, 90.0);
+    CarryCutRestart(in);
     EXPECT_EQ(Run("cutrst", in), kRunFailed);
     const std::string err = ReadText(File("cutrst.err"));
     EXPECT_NE(err.find("cutrst.exp"), std::string::npos) << err;
@@ -1176,18 +1183,7 @@ TEST_F(EngineRun, TheInputCheckRefusesWhatARunRefusesAndTouchesNoFile)
         // The bounds of a normal run only: a check run would still run it.
         {"longcut", [](EngineInput& in) { in.interCutoff = 9.0; }, "longer than half the narrowest cell width"},
         {"nointerval", [](EngineInput& in) { in.outputInterval = 0; }, "interval"},
-        {"cutrestart",
-         [](EngineInput& in) {
-             RestartData rst;
-             rst.atoms = 108;
-             rst.x.assign(3 * 108, 1.0);
-             rst.v.assign(3 * 108, 0.0);
-             rst.engineState = {1, 2, 3};
-             const auto whole = RestartFile::Write(rst, "argon");
-             in.continuation = 1;
-             in.restartBytes.assign(whole.begin(), whole.begin() + 1000);
-         },
-         "cutrestart.exp (the restart data after its last record)"},
+        {"cutrestart", CarryCutRestart, "cutrestart.exp (the restart data after its last record)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
