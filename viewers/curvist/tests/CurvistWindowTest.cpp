@@ -9,6 +9,7 @@
 #include "platform/ui/PaintRecorder.h"
 #include "VeltBS/Version.h"
 #include "testing/HelpPageChecks.h"
+#include "testing/RunEventsUntil.h"
 #include "testing/TestEnvironment.h"
 #include "testing/ProgramStart.h"
 
@@ -21,9 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <thread>
-#include <functional>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -211,18 +209,10 @@ TEST_F(CurvistWindow, AResultWrittenAnewIsDrawnAnew)
     ASSERT_TRUE(Start({par}));
     const int before = app->GetDocument().Result(1)->CurveTotal();
     ASSERT_EQ(30, app->GetDocument().Result(1)->Rows());
-    const auto pumpUntil = [](const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            platform::ui::PumpMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return done();
-    };
     std::filesystem::remove(par);
-    EXPECT_TRUE(pumpUntil([&] { return !app->GetDocument().IsLoaded(1); }));
+    EXPECT_TRUE(testing_support::RunEventsUntil([&] { return !app->GetDocument().IsLoaded(1); }));
     WritePar(par, 2, 1, 50);
-    ASSERT_TRUE(pumpUntil([&] { return app->GetDocument().IsLoaded(1) != 0; }));
+    ASSERT_TRUE(testing_support::RunEventsUntil([&] { return app->GetDocument().IsLoaded(1) != 0; }));
     EXPECT_EQ(50, app->GetDocument().Result(1)->Rows());
     const int after = app->GetDocument().Result(1)->CurveTotal();
     EXPECT_GT(after, before) << "more type pairs";

@@ -14,6 +14,7 @@
 #include "VeltBS/Version.h"
 #include "testing/HelpPageChecks.h"
 #include "testing/ProgramStart.h"
+#include "testing/RunEventsUntil.h"
 #include "testing/TestEnvironment.h"
 
 #include <QMainWindow>
@@ -128,22 +129,14 @@ TEST_F(GaugeWindow, GraphSelectionListsTheFileDrawnAndNamesTheSeries)
 // written anew, and the window draws the new run once it is there.
 TEST_F(GaugeWindow, ATrajectoryWrittenAnewIsDrawnAsTheNewRun)
 {
-    const auto pumpUntil = [](const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            platform::ui::PumpMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return done();
-    };
     auto& config = view->GraphDialog().Config();
     ASSERT_EQ(3, config.ngraph);
     ASSERT_EQ(200, config.graph[0].getLine()[0].getNvertex()) << "200 of the 400 stored steps drawn";
     std::filesystem::remove(path); // the main program removes the last run's outputs
-    EXPECT_TRUE(pumpUntil([&] { return view->GetRenderer()->getGcGraphConfig() == nullptr; }))
+    EXPECT_TRUE(testing_support::RunEventsUntil([&] { return view->GetRenderer()->getGcGraphConfig() == nullptr; }))
         << "the last run's curves are not shown under the file's name";
     WriteMonitorSim(path, 7);
-    ASSERT_TRUE(pumpUntil([&] { return view->GetRenderer()->getGcGraphConfig() == &config; }));
+    ASSERT_TRUE(testing_support::RunEventsUntil([&] { return view->GetRenderer()->getGcGraphConfig() == &config; }));
     ASSERT_EQ(3, config.ngraph);
     EXPECT_EQ(7, config.graph[0].getLine()[0].getNvertex()) << "every stored step of the new run";
     EXPECT_EQ(1, app->GetDocument().LoadedCount());

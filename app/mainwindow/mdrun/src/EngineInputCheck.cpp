@@ -4,6 +4,7 @@
 #include "VeltMdRun/MdRunRoad.h"
 #include "VeltMdRun/TrialFolder.h"
 
+#include "platform/MessageBox.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDocument/CZepDoc.h"
 #include "VeltDocument/CnvExp.h"
