@@ -17,6 +17,12 @@ using namespace velt::engine;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::vector<unsigned char> bytes(data, data + size);
+    // The checks before a run, restart data included, refuse or pass.
+    try {
+        CheckRunnable(ExpFile::Read(bytes, "fuzz.exp"), "fuzz.exp");
+    } catch (const velt::base::ByteReadError&) {
+    } catch (const UnsupportedInput&) {
+    }
     try {
         const EngineInput in = ExpFile::Read(bytes, "fuzz.exp");
         const SystemModel model = BuildModelWithinLimits(in);

@@ -14,7 +14,9 @@
 #include "InputLimits.h"
 #include "StartCheck.h"
 #include "SystemModel.h"
+#include "VeltBS/CFile64.h"
 #include "VeltDB/ExpFile.h"
+#include "VeltDB/KesDbSim.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDB/RestartFile.h"
 #include "VeltDB/RunLock.h"
@@ -31,6 +33,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -314,6 +317,7 @@ constexpr int kWorkerLockFd = 3;
 // What the worker is told besides its launch.
 struct WorkerArgs {
     std::string name, workDir, socketPath, logPath;
+    int totalSteps = 0; // for the words on a worker that ends without one
     double checkpointSeconds = MdRun::kCheckpointSeconds;
     int lockFd = -1; // the run's lock, inherited so that it lasts as long as the worker
 };
@@ -531,6 +535,44 @@ using ExplainFailure = std::function<std::string(const std::string& lammpsError,
 Outcome Attempt(const Launch& launch, WorkerArgs args, const RunReport& report, const Callbacks& callbacks,
                 const ExplainFailure& explain);
 
+// What the run of name that started at started left: empty when it wrote no
+// trajectory of its own (it stopped before its first step). A restart file
+// older than the run is not its own.
+std::string KeptAfterStop(const std::string& name, std::time_t started, const EngineInput& in)
+{
+    const std::string sim = name + velt::db::EngineFiles::kTrajectoryTail;
+    struct stat st { };
+    if (::stat(sim.c_str(), &st) != 0 || st.st_mtime < started)
+        return {};
+    int stored = 0;
+    velt::base::CFile64 file;
+    if (file.Open(sim.c_str(), CFile::modeRead)) {
+        velt::db::KesDbSim reader;
+        try {
+            reader.ReadHead(&file);
+            stored = reader.storedSteps;
+        } catch (...) {
+            stored = 0; // not even the header or the first stored step is whole
+        }
+    }
+    int restart = -1;
+    const std::string rst = name + velt::db::EngineFiles::kRestartTail;
+    if (::stat(rst.c_str(), &st) == 0 && st.st_mtime >= started) {
+        std::string problem;
+        restart = velt::db::RestartFile::ReadWholeStepsDone(rst, problem);
+    }
+    return KeptAfterStopText(stored, restart, in.totalSteps, in.IsSupply());
+}
+
+// The sentence that refuses an input; the library's own words for a failed
+// allocation name nothing.
+std::string RefusalText(const std::exception& e, const std::string& inputName)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return "There is not enough memory to read " + inputName + ".";
+    return e.what();
+}
+
 // The run after its lock is held; why receives the sentence on a failure.
 int Run(const std::string& name, int lockFd, const RunReport& report, const Callbacks& callbacks, std::string& why)
 {
@@ -551,23 +593,12 @@ int Run(const std::string& name, int lockFd, const RunReport& report, const Call
         prepared = true;
         // The restart data a continuation carries is checked here, where the
         // file it came in can be named.
-        if (!input.restartBytes.empty())
-            velt::db::RestartFile::Read(input.restartBytes, name + velt::db::EngineFiles::kInputTail +
-                                                                " (the restart data after its last record)");
-        const SystemModel& model = keptModel.emplace(BuildModelWithinLimits(input));
-        if (input.RunMode() == 0) {
-            CheckCutoffFits(input, model);
-            PlanOutput(input);
-        }
+        const SystemModel& model = keptModel.emplace(CheckRunnable(input, name + velt::db::EngineFiles::kInputTail));
         atoms = model.atoms.size();
     } catch (const std::exception& e) {
         if (!prepared)
             report.Clear();
-        // The library's own words for a failed allocation name nothing.
-        if (dynamic_cast<const std::bad_alloc*>(&e))
-            report.Error("There is not enough memory to read " + name + velt::db::EngineFiles::kInputTail + ".");
-        else
-            report.Error(e.what());
+        report.Error(RefusalText(e, name + velt::db::EngineFiles::kInputTail));
         report.Status("MD run of " + name + " " + velt::db::EngineFiles::kInputRefusedMarker);
         why = report.LastError();
         return 1;
@@ -583,6 +614,7 @@ int Run(const std::string& name, int lockFd, const RunReport& report, const Call
     args.name = name;
     args.workDir = pattern;
     args.lockFd = lockFd;
+    args.totalSteps = kept->totalSteps;
     const std::string seconds = Setting("engine-checkpoint-seconds", "VELT_ENGINE_CHECKPOINT_SECONDS");
     if (!seconds.empty()) {
         char* end = nullptr;
@@ -612,11 +644,21 @@ int Run(const std::string& name, int lockFd, const RunReport& report, const Call
                                                                              : LikelyCauseOfBlowUp(*kept, *keptModel);
         return RunFailureText(failure, step, kept->totalSteps, cause);
     };
+    const std::time_t started = std::time(nullptr);
     for (;;) {
         const Outcome outcome = Attempt(launch, args, report, callbacks, explain);
         if (outcome.result >= 0) {
             cleanUp();
             why = outcome.result == 1 ? (outcome.why.empty() ? report.LastError() : outcome.why) : std::string();
+            // A run that stopped on its way says what it leaves to go on from.
+            if (outcome.result == 1 && kept->RunMode() == 0) {
+                const std::string left = KeptAfterStop(name, started, *kept);
+                if (!left.empty()) {
+                    report.Error(left);
+                    report.Status(left);
+                    why += " " + left;
+                }
+            }
             return outcome.result;
         }
         // The launcher does not work on this machine: the run goes on one
@@ -746,7 +788,7 @@ Outcome Attempt(const Launch& launch, WorkerArgs args, const RunReport& report, 
     if (why.empty())
         why = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
                                   : "exit code " + std::to_string(WEXITSTATUS(status));
-    report.Error("The MD engine stopped unexpectedly: " + why);
+    report.Error(EngineEndedText(outcome.connected ? StepMark::Read(workDir) : -1, args.totalSteps, why));
     report.Status("MD run of " + name + " stopped with an error.");
     outcome.result = 1;
     return outcome;
@@ -757,6 +799,28 @@ Outcome Attempt(const Launch& launch, WorkerArgs args, const RunReport& report, 
 } // namespace velt::engine
 
 using namespace velt::engine;
+
+extern "C" int MDCHECKINPUT(const char* path, char* why, int whyLength)
+{
+    std::string sentence;
+    if (!path || !*path) {
+        sentence = "The engine was called without an input.";
+    } else {
+        const std::string shown = std::filesystem::path(path).filename().string();
+        try {
+            CheckRunnable(velt::db::ExpFile::ReadFile(path, true), shown);
+            return 0;
+        } catch (const std::exception& e) {
+            sentence = RefusalText(e, shown);
+        }
+    }
+    if (why && whyLength > 0) {
+        const std::size_t n = std::min(sentence.size(), static_cast<std::size_t>(whyLength - 1));
+        std::memcpy(why, sentence.data(), n);
+        why[n] = '\0';
+    }
+    return 1;
+}
 
 extern "C" int MDMAIN(const char* namePtr, int length)
 {

@@ -161,4 +161,38 @@ long long StepMark::Read(const std::string& folder)
     return step;
 }
 
+std::string EngineEndedText(long long step, int totalSteps, const std::string& how)
+{
+    if (step < 0)
+        return "The MD engine stopped unexpectedly during the run's set-up (" + how + ").";
+    return platform::FormatC("The MD engine stopped unexpectedly after step %lld of %d (%s).", step, totalSteps,
+                             how.c_str());
+}
+
+std::string StoppedAtStepText(long long step, int totalSteps, const std::string& error)
+{
+    return platform::FormatC("The MD run stopped at step %lld of %d: ", step, totalSteps) + error;
+}
+
+std::string KeptAfterStopText(int storedSteps, int restartStep, int totalSteps, bool supplyRun)
+{
+    std::string text = storedSteps == 1 ? std::string("The trajectory keeps 1 whole stored step")
+        : storedSteps > 0               ? platform::FormatC("The trajectory keeps %d whole stored steps", storedSteps)
+                                        : std::string("The trajectory keeps no whole stored step");
+    if (supplyRun)
+        return text + "; a run that supplies molecules cannot be continued, only run again.";
+    // A run that failed only in recording its end has all its steps.
+    if (restartStep >= totalSteps)
+        return text + platform::FormatC("; its restart file holds its last step, %d.", restartStep);
+    if (restartStep >= 0)
+        return text +
+            platform::FormatC("; the run can be continued from step %d, where its restart file was "
+                              "written (the Continue button, or MD > Prepare Continuation).",
+                              restartStep);
+    return text + "; the run wrote no restart file and cannot be continued from where it stopped: run it again" +
+        (storedSteps > 0 ? ", or start anew from its last stored step (Prepare Continuation, \"Take over the last "
+                           "configuration\")."
+                         : ".");
+}
+
 } // namespace velt::engine

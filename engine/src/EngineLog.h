@@ -42,6 +42,19 @@ LammpsFailure ReadLammpsFailure(std::string_view line);
 // the last step whose forces were computed, or below 0 when none was.
 std::string RunFailureText(const LammpsFailure& failure, long long step, int totalSteps,
                            const std::string& likelyCause);
+// The sentence for a run whose engine process ended without a word (killed,
+// or a rank of it): after which step, when one was computed, and how it
+// ended ("signal 9", "exit code 137").
+std::string EngineEndedText(long long step, int totalSteps, const std::string& how);
+// The sentence for a run that stopped on an error of its own after its
+// start (a file it could not write): at which step, and the error.
+std::string StoppedAtStepText(long long step, int totalSteps, const std::string& error);
+// What a run that stopped before its end leaves, said after why it stopped:
+// the whole stored steps its trajectory keeps and whether, and from which
+// step, it can be continued (restartStep < 0: it wrote no restart file; a
+// supply run is never continued).
+std::string KeptAfterStopText(int storedSteps, int restartStep, int totalSteps, bool supplyRun);
+
 // The likely cause of an error the engine does not know.
 inline constexpr char kUnknownFailureCause[] =
     "a value of the input that the engine passes on unchecked. Please send the input to the developers; the "

@@ -2,6 +2,7 @@
 
 #include "LammpsRun.h"
 #include "RunPlan.h"
+#include "VeltDB/RestartFile.h"
 #include "platform/NumericLocale.h"
 
 #include <algorithm>
@@ -236,6 +237,18 @@ SystemModel BuildModelWithinLimits(const EngineInput& in)
     CheckInputLimits(in);
     SystemModel m = BuildSystemModel(in);
     CheckModelLimits(in, m);
+    return m;
+}
+
+SystemModel CheckRunnable(const EngineInput& in, const std::string& inputName)
+{
+    if (!in.restartBytes.empty())
+        RestartFile::Read(in.restartBytes, inputName + " (the restart data after its last record)");
+    SystemModel m = BuildModelWithinLimits(in);
+    if (in.RunMode() == 0) {
+        CheckCutoffFits(in, m);
+        PlanOutput(in);
+    }
     return m;
 }
 

@@ -7,6 +7,7 @@
 #include "VeltDB/EngineInput.h"
 
 #include <cstdint>
+#include <string>
 
 #pragma GCC visibility push(default)
 
@@ -59,6 +60,13 @@ void CheckModelLimits(const velt::db::EngineInput& in, const SystemModel& model)
 // them are checked, the model is built, and what follows from it is
 // checked. Throws UnsupportedInput.
 SystemModel BuildModelWithinLimits(const velt::db::EngineInput& in);
+
+// Everything the engine checks before a run starts, the one place that
+// decides whether an input runs: the restart data a continuation carries
+// (named as part of inputName), the bounds above, and for a normal run the
+// cut-off against the cell it starts from and the output window. Throws
+// with the sentence for the error file.
+SystemModel CheckRunnable(const velt::db::EngineInput& in, const std::string& inputName);
 
 // The most atoms a cell of this matrix holds at the least distance.
 std::int64_t CellCapacity(const std::array<double, 9>& h);

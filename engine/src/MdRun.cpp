@@ -1,4 +1,5 @@
 #include "MdRun.h"
+#include "EngineLog.h"
 
 #include "PhysicsCheck.h"
 #include "StartCheck.h"
@@ -911,13 +912,20 @@ int MdRun::NormalRun::Execute()
         ~CallbackScope() { lmp.SetStepCallback({}); }
     } callbackScope {lmp};
     lmp.SetStepCallback([this](long long at) { OnStep(at); });
-    while (step < total) {
-        RunToNextEnd();
-        if (canceled)
-            break;
-        AtRunEnd();
-        if (canceled)
-            break;
+    try {
+        while (step < total) {
+            RunToNextEnd();
+            if (canceled)
+                break;
+            AtRunEnd();
+            if (canceled)
+                break;
+        }
+    } catch (const LammpsError&) {
+        throw; // said with the step where the run is ended
+    } catch (const std::exception& e) {
+        // A file that cannot take the next stored step, say: at which step.
+        throw std::runtime_error(StoppedAtStepText(step, total, e.what()));
     }
     return Finish();
 }

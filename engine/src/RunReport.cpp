@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -114,6 +115,9 @@ bool RunReport::Append(const char* tail, const std::string& line) const
     CFileException e;
     const int fd = platform::OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, &e);
     bool written = fd >= 0;
+    struct stat before { };
+    if (written && ::fstat(fd, &before) != 0)
+        before.st_size = -1;
     if (written) {
         for (std::size_t done = 0; done < text.size();) {
             const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -127,6 +131,11 @@ bool RunReport::Append(const char* tail, const std::string& line) const
             }
             done += static_cast<std::size_t>(n);
         }
+        // A line that did not go in whole goes out again, and a file that
+        // held nothing before it (a full disk takes a new file's name but
+        // not its first line) is not left empty: an empty report says nothing.
+        if (!written && before.st_size >= 0 && ::ftruncate(fd, before.st_size) == 0 && before.st_size == 0)
+            ::unlink(path.c_str());
         if (::close(fd) != 0 && written) {
             e = CFileException::FromErrno(errno, path.c_str());
             written = false;

@@ -25,7 +25,10 @@
 #include <fstream>
 #include <numeric>
 #include <sstream>
+#include <regex>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <csignal>
 #include <fcntl.h>
@@ -943,11 +946,22 @@ TEST_F(EngineRun, AKilledWorkerLeavesARestartFileAtAStoredStepToGoOnFrom)
     };
     EXPECT_EQ(Run("killed", whole, "killed"), kRunFailed);
     ASSERT_TRUE(killed);
-    EXPECT_NE(ReadText(env.Path("killed/killed.err")).find("stopped unexpectedly: signal 9"), std::string::npos);
     const int step = RestartFile::ReadStepsDone(env.Path("killed/killed.rst"));
     ASSERT_GE(step, 50) << ReadText(env.Path("killed/killed.sts"));
     EXPECT_EQ(step % 50, 0) << "a stored step";
-    EXPECT_GE(WholeSteps(env.Path("killed/killed.sim")), step / 50) << "the trajectory holds that step whole";
+    const int stored = WholeSteps(env.Path("killed/killed.sim"));
+    EXPECT_GE(stored, step / 50) << "the trajectory holds that step whole";
+    // The end says where the run stopped, what it keeps and how to go on.
+    const std::regex after("stopped unexpectedly after step (6[2-9][0-9]|[7-9][0-9][0-9]) of 1000 \\(signal 9\\)");
+    for (const std::string& said : {Harness().failure, ReadText(env.Path("killed/killed.err"))}) {
+        EXPECT_TRUE(std::regex_search(said, after)) << said;
+        EXPECT_NE(said.find("The trajectory keeps " + std::to_string(stored) +
+                            " whole stored steps; the run can be "
+                            "continued from step " +
+                            std::to_string(step)),
+                  std::string::npos)
+            << said;
+    }
     const std::string sts = ReadText(env.Path("killed/killed.sts"));
     EXPECT_NE(sts.find("The restart file holds step " + std::to_string(step) + "."), std::string::npos) << sts;
     EXPECT_EQ(sts.find(EngineFiles::kNormalEndMarker), std::string::npos);
@@ -1074,6 +1088,88 @@ TEST_F(EngineRun, AFailureWhoseFilesCannotBeWrittenReachesTheHostAndStandardErro
     EXPECT_NE(Harness().failure.find("nostatus.sts"), std::string::npos) << Harness().failure;
 }
 
+// A disk that fills during a run (here: a limit on the size of a file the
+// run writes): the end says at which step, how many stored steps the
+// trajectory keeps, which read whole, and whether the run can go on.
+TEST_F(EngineRun, AFileThatCannotGrowEndsTheRunSayingWhatItKeeps)
+{
+    const EngineInput in = ArgonLiquid(3, 2, 1000, 50, 2.0, 90.0);
+    WriteExp(File("full.exp"), in);
+    struct Case {
+        const char* checkpoints; // seconds between restart files
+        bool restart;
+    };
+    for (const Case c : {Case {"0", true}, Case {"900", false}}) {
+        SCOPED_TRACE(c.checkpoints);
+        ResetHarness();
+        const ScopedVariable checkpoints("VELT_ENGINE_CHECKPOINT_SECONDS", c.checkpoints);
+        // Writes beyond the limit fail (EFBIG) instead of ending the process.
+        struct sigaction ignore {
+        }, before {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGXFSZ, &ignore, &before);
+        rlimit old {};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        // The header and about seven stored steps of 108 atoms.
+        rlimit limited = old;
+        limited.rlim_cur = 30000;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const int rc = RunExisting("full", File(""));
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::sigaction(SIGXFSZ, &before, nullptr);
+        EXPECT_EQ(rc, kRunFailed);
+        const int stored = WholeSteps(File("full.sim"));
+        ASSERT_GT(stored, 0);
+        ASSERT_LT(stored, 20);
+        const std::string said = Harness().failure;
+        EXPECT_NE(said.find(platform::FormatC("The MD run stopped at step %d of 1000: Cannot write full.sim",
+                                              50 * (stored + 1))),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find("The trajectory keeps " + std::to_string(stored) + " whole stored steps"),
+                  std::string::npos)
+            << said;
+        if (c.restart) {
+            // Every stored step's restart file, up to the one the limit let through.
+            const int restart = RestartFile::ReadStepsDone(File("full.rst"));
+            ASSERT_GT(restart, 0);
+            EXPECT_NE(said.find("can be continued from step " + std::to_string(restart)), std::string::npos) << said;
+        } else {
+            EXPECT_NE(said.find("wrote no restart file and cannot be continued"), std::string::npos) << said;
+        }
+        EXPECT_NE(ReadText(File("full.err")).find(said.substr(0, 40)), std::string::npos);
+        std::filesystem::remove(File("full.rst"));
+    }
+}
+
+// A report file that cannot take its first line is not left empty: an empty
+// error file says nothing and hides that the line went to standard error.
+TEST(RunReport, AFileThatCannotTakeItsFirstLineIsNotLeftEmpty)
+{
+    testing_support::TempEnvironment env;
+    const std::string folder = env.Path("full");
+    std::filesystem::create_directories(folder);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // As a full disk: the name is taken, the first byte is not.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none {0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        if (::chdir(folder.c_str()) != 0)
+            std::_Exit(2);
+        velt::engine::RunReport report("full");
+        report.Error("The MD run stopped at step 7 of 10: Cannot write full.sim: File too large.");
+        report.Status("MD run of full stopped with an error.");
+        std::_Exit(report.LastWriteError().empty() ? 3 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/full.err"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/full.sts"));
+}
+
 TEST_F(EngineRun, ACancelEndsAWorkerStoppedInItsSetUpOrRunWithinSecondsAndRemovesItsFolder)
 {
     // The engine's private folders in a folder of the test's own.
@@ -1144,9 +1240,10 @@ TEST_F(EngineRun, ACancelEndsAWorkerStoppedInItsSetUpOrRunWithinSecondsAndRemove
         ::unsetenv("TMPDIR");
 }
 
-TEST_F(EngineRun, ACutRestartDataIsRefusedNamingTheFileAndTheRecord)
+// Makes the input the continuation of an argon run whose restart data is
+// cut after 1000 bytes.
+static void CarryCutRestart(EngineInput& in)
 {
-    EngineInput in = ArgonLiquid(3, 2, 100, 10, 2.0, 90.0);
     RestartData rst;
     rst.atoms = 108;
     rst.stepsDone = 100;
@@ -1156,11 +1253,64 @@ TEST_F(EngineRun, ACutRestartDataIsRefusedNamingTheFileAndTheRecord)
     const auto whole = RestartFile::Write(rst, "argon");
     in.continuation = 1;
     in.restartBytes.assign(whole.begin(), whole.begin() + 1000);
+}
+
+TEST_F(EngineRun, ACutRestartDataIsRefusedNamingTheFileAndTheRecord)
+{
+    EngineInput in = ArgonLiquid(3, 2, 100, 10, 2.0, 90.0);
+    CarryCutRestart(in);
     EXPECT_EQ(Run("cutrst", in), kRunFailed);
     const std::string err = ReadText(File("cutrst.err"));
     EXPECT_NE(err.find("cutrst.exp"), std::string::npos) << err;
     EXPECT_NE(err.find("record "), std::string::npos) << err;
     EXPECT_TRUE(Harness().steps.empty()) << "refused before a worker ran";
+}
+
+// What MDMAIN would refuse is said by MDCHECKINPUT in the same sentence,
+// before any file of the run is touched: the main program asks before it
+// removes the last run's outputs.
+TEST_F(EngineRun, TheInputCheckRefusesWhatARunRefusesAndTouchesNoFile)
+{
+    struct Case {
+        const char* name;
+        std::function<void(EngineInput&)> change;
+        const char* said; // empty: the input runs
+    };
+    const Case cases[] = {
+        {"runs", [](EngineInput&) {}, ""},
+        {"hot", [](EngineInput& in) { SetSchedule(in.schedule1, 2.0e6); },
+         "The temperature schedule holds 2e+06 K; the engine runs temperatures up to 1e+06 K."},
+        // The bounds of a normal run only: a check run would still run it.
+        {"longcut", [](EngineInput& in) { in.interCutoff = 9.0; }, "longer than half the narrowest cell width"},
+        {"nointerval", [](EngineInput& in) { in.outputInterval = 0; }, "interval"},
+        {"cutrestart", CarryCutRestart, "cutrestart.exp (the restart data after its last record)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineInput in = ArgonLiquid(3, 2, 100, 10, 2.0, 90.0);
+        c.change(in);
+        const std::string folder = File(c.name);
+        std::filesystem::create_directories(folder);
+        WriteExp(folder + "/" + c.name + ".exp", in);
+        char why[4096] = "unset";
+        const int verdict = MDCHECKINPUT((folder + "/" + c.name + ".exp").c_str(), why, sizeof why);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "only the input is there";
+        if (!*c.said) {
+            EXPECT_EQ(verdict, 0) << why;
+            continue;
+        }
+        EXPECT_EQ(verdict, 1);
+        EXPECT_NE(std::string(why).find(c.said), std::string::npos) << why;
+        // The run refuses it in the same words.
+        ResetHarness();
+        EXPECT_EQ(RunExisting(c.name, folder), kRunFailed);
+        EXPECT_EQ(Harness().failure, why);
+        EXPECT_TRUE(Harness().steps.empty());
+    }
+    // A sentence longer than the caller's room is cut, and ended.
+    char small[8];
+    EXPECT_EQ(MDCHECKINPUT(File("missing.exp").c_str(), small, sizeof small), 1);
+    EXPECT_EQ(std::string(small), "Cannot ");
 }
 
 // Whether a run's status lines already say how it ended: what the guard

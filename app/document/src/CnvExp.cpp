@@ -132,10 +132,11 @@ void Converter::Run(const std::string& inFolder, const std::string& outFolder, c
         };
         try {
             if (CFileException e; !platform::ReadFileByHead(rstPath, raw, judge, velt::db::RestartFile::kFileLimit, &e))
-                throw Failure {8, judged ? Printf("The restart file %s cannot be used", rstName.c_str()) + ": " +
-                                        rstName + ": " + e.DescribeCause().str() + "."
-                                         : Printf("Cannot open %s", rstName.c_str()) + ": " +
-                                        e.DescribeCause().str() + "."};
+                throw Failure {CnvExp::kRestartUnreadable,
+                               judged
+                                   ? Printf("The restart file %s cannot be used", rstName.c_str()) + ": " + rstName +
+                                       ": " + e.DescribeCause().str() + "."
+                                   : Printf("Cannot open %s", rstName.c_str()) + ": " + e.DescribeCause().str() + "."};
         } catch (const std::bad_alloc&) {
             throw Failure {20, "Allocation error."};
         }
@@ -147,8 +148,9 @@ void Converter::Run(const std::string& inFolder, const std::string& outFolder, c
         try {
             velt::db::RestartFile::Read(restart, m_previousRun + rstTail);
         } catch (const velt::base::ByteReadError& e) {
-            throw Failure {8, Printf("The restart file %s.rst cannot be used", m_previousRun.c_str()) + ": " +
-                                  e.what() + "."};
+            throw Failure {CnvExp::kRestartUnreadable,
+                           Printf("The restart file %s.rst cannot be used", m_previousRun.c_str()) + ": " + e.what() +
+                               "."};
         } catch (const std::bad_alloc&) {
             throw Failure {20, "Allocation error."};
         }

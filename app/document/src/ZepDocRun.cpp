@@ -819,7 +819,9 @@ int CZepDoc::PrepareRestart(CString, CString)
                 }
                 platform::MessageBoxRequest r;
                 r.stringId = ZepMsg::kContinueStoppedRun;
-                r.text = ZepText(r.stringId, {current, IntText(stoppedStep), IntText(m_totalSteps)});
+                r.text = ZepText(
+                    r.stringId,
+                    {current, IntText(stoppedStep), IntText(m_totalSteps), IntText(m_totalSteps - stoppedStep)});
                 r.type = MB_YESNO | MB_ICONQUESTION;
                 if (platform::ShowMessageBox(r) != IDYES)
                     return 2;
@@ -845,6 +847,11 @@ int CZepDoc::PrepareRestart(CString, CString)
         // on at the values its schedules ended in.
         if (resumeAt > 0 && resumeAt < m_totalSteps) {
             work.ResumeAtStep(resumeAt);
+            // Its steps are those left of the plan, stored on the plan's
+            // grid: the save of a first continuation would cut them to whole
+            // output intervals from its start, ending the run short of the
+            // plan, unless the run it continues is named already.
+            CopyField(work.m_previousName, 256, current);
         } else {
             work.CollapseTempStages();
             work.CollapsePressStages();

@@ -36,4 +36,9 @@ CString IntText(long long value)
     return CString(std::to_string(value).c_str());
 }
 
+CString WithDetail(const CString& text, const CString& detail)
+{
+    return detail.IsEmpty() ? text : text + "\n(" + detail + ")";
+}
+
 } // namespace velt::doc

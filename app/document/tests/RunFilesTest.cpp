@@ -620,15 +620,19 @@ TEST(PrepareRestart, AStoppedRunIsCompletedAsPlanned)
     struct Case {
         int restartStep;
         int steps; // the continuation's
+        int first; // its first stored step: the planned run's next
         double temperature; // where it starts
         std::vector<std::pair<int, double>> tempStages;
         int cellSteps;
     };
     const Case cases[] = {
-        {1560, 2440, 106.8, {{1440, 150.0}, {1000, 150.0}}, 2440},
-        {600, 3400, 90.0, {{400, 90.0}, {2000, 150.0}, {1000, 150.0}}, 3400},
-        {1000, 3000, 90.0, {{2000, 150.0}, {1000, 150.0}}, 3000},
-        {3500, 500, 150.0, {{500, 150.0}}, 500},
+        {1560, 2440, 20, 106.8, {{1440, 150.0}, {1000, 150.0}}, 2440},
+        {600, 3400, 20, 90.0, {{400, 90.0}, {2000, 150.0}, {1000, 150.0}}, 3400},
+        {1000, 3000, 20, 90.0, {{2000, 150.0}, {1000, 150.0}}, 3000},
+        {3500, 500, 20, 150.0, {{500, 150.0}}, 500},
+        // A restart file written where a cancel stopped the run, between two
+        // stored steps: the continuation still ends at step 4000.
+        {1570, 2430, 10, 107.1, {{1430, 150.0}, {1000, 150.0}}, 2430},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.restartStep);
@@ -663,12 +667,13 @@ TEST(PrepareRestart, AStoppedRunIsCompletedAsPlanned)
         ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {278});
         const std::string text = boxes.Shown()[0].text.GetString();
         EXPECT_NE(text.find(std::to_string(c.restartStep) + " of 4000"), std::string::npos) << text;
+        EXPECT_NE(text.find("runs the " + std::to_string(c.steps) + " steps that remain"), std::string::npos) << text;
 
         CZepDoc back;
         ASSERT_TRUE(back.OnOpenDocument(f.File("melt_rst001.zep").c_str()));
         EXPECT_EQ(back.GetPreviousName(), "melt");
         EXPECT_EQ(back.m_totalSteps, c.steps) << "the steps that remain";
-        EXPECT_EQ(back.m_firstOutputStep, 20);
+        EXPECT_EQ(back.m_firstOutputStep, c.first);
         EXPECT_EQ(back.m_lastOutputStep, c.steps);
         EXPECT_EQ(back.m_tempControl, 1);
         EXPECT_NEAR(back.m_temperature, c.temperature, 1e-9);

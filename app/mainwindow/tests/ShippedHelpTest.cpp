@@ -37,6 +37,7 @@
 #include "VeltDocument/CZepDoc.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
+#include "platform/Resources.h"
 #include "platform/ui/HelpBook.h"
 #include "testing/KeyTyping.h"
 #include "testing/TestEnvironment.h"
@@ -366,4 +367,93 @@ TEST(ShippedTexts, NoPlaceholderLabelIsLeft)
         }
     }
     EXPECT_GT(files, 100);
+}
+
+namespace {
+
+// A menu text as the user reads it: no access letter, no accelerator, no
+// trailing dots.
+std::string PlainMenuText(const CString& text)
+{
+    std::string s;
+    for (char c : text.str())
+        if (c != '&')
+            s += c;
+    s = s.substr(0, s.find('\t'));
+    while (!s.empty() && s.back() == '.')
+        s.pop_back();
+    return s;
+}
+
+void CollectMenuPaths(const std::vector<platform::MenuEntry>& entries, const std::string& above,
+                      std::set<std::string>& paths)
+{
+    for (const auto& e : entries) {
+        if (e.kind == platform::MenuEntry::Separator)
+            continue;
+        const std::string path = above.empty() ? PlainMenuText(e.text) : above + " > " + PlainMenuText(e.text);
+        paths.insert(path);
+        CollectMenuPaths(e.children, path, paths);
+    }
+}
+
+} // namespace
+
+// A message that sends the user somewhere names a menu command and a page
+// the program has: "(MD > MD Conditions, page "Files")", never a name the
+// user finds nowhere.
+TEST(ShippedTexts, EveryPlaceAMessageSendsTheUserToIsThere)
+{
+    platform::ui::EnsureApplication();
+    const std::filesystem::path lang = std::filesystem::path(HelpDir()) / ".." / ".." / ".." / "lang" / "zep.lang";
+    platform::ResourceFile resources;
+    std::string error;
+    ASSERT_TRUE(resources.Load(lang.string(), &error)) << error;
+    std::set<std::string> menus;
+    for (UINT id : resources.MenuIds())
+        CollectMenuPaths(*resources.GetMenu(id), "", menus);
+    ASSERT_TRUE(menus.count("MD > MD Conditions"));
+    // The pages the messages name are those of the MD conditions sheet.
+    velt::doc::CZepDoc doc;
+    velt::cond::CMdOptionDlg sheet(&doc);
+    std::set<std::string> pages;
+    for (int i = 0; i < sheet.GetPageCount(); ++i)
+        pages.insert(sheet.GetPage(i)->GetCaption().str());
+    ASSERT_TRUE(pages.count("Files"));
+
+    const std::regex menu(R"(([A-Z][A-Za-z]*) > ([A-Z][A-Za-z]*( [A-Z][A-Za-z]*)*))");
+    const std::regex pageAfter(R"re(\(([^()]*), page \\"([^"\\]+)\\"\))re");
+    const std::regex pageOf(R"(the ([A-Z][A-Za-z ]*?) page of ([A-Z][A-Za-z]* > [A-Z][A-Za-z]*( [A-Z][A-Za-z]*)*))");
+    const std::regex text(R"re(^\s*[0-9]+ "(.*)"\s*$)re");
+    const auto placeOf = [](std::string place) {
+        const std::string expert = " in Expert mode";
+        if (place.size() > expert.size() && place.compare(place.size() - expert.size(), expert.size(), expert) == 0)
+            place.resize(place.size() - expert.size());
+        return place;
+    };
+    std::ifstream in(lang);
+    std::string line;
+    int places = 0;
+    for (int n = 1; std::getline(in, line); ++n) {
+        std::smatch m;
+        if (!std::regex_match(line, m, text))
+            continue;
+        const std::string said = m[1];
+        for (std::sregex_iterator it(said.begin(), said.end(), menu), end; it != end; ++it, ++places)
+            EXPECT_TRUE(menus.count((*it)[1].str() + " > " + (*it)[2].str()))
+                << "zep.lang:" << n << " names the menu command " << it->str() << ", which no menu holds";
+        const auto checkPage = [&](const std::string& place, const std::string& page) {
+            ++places;
+            EXPECT_TRUE(menus.count(place)) << "zep.lang:" << n << " names the page " << page << " of \"" << place
+                                            << "\", which is no menu command";
+            if (place == "MD > MD Conditions") {
+                EXPECT_TRUE(pages.count(page)) << "zep.lang:" << n << ": the conditions sheet has no page " << page;
+            }
+        };
+        for (std::sregex_iterator it(said.begin(), said.end(), pageAfter), end; it != end; ++it)
+            checkPage(placeOf((*it)[1]), (*it)[2]);
+        for (std::sregex_iterator it(said.begin(), said.end(), pageOf), end; it != end; ++it)
+            checkPage((*it)[2], (*it)[1]);
+    }
+    EXPECT_GT(places, 5);
 }

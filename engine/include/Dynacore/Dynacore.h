@@ -21,6 +21,15 @@ extern "C" {
 // file of the name is touched).
 int MDMAIN(const char* name, int length);
 
+// Checks the engine input at path as MDMAIN checks it before a run starts,
+// without running it and without touching any file: 0 when MDMAIN would
+// start the run, 1 when it refuses the input, and why then receives the
+// sentence MDMAIN would write into the error file (cut to whyLength - 1
+// bytes and ended by a zero byte). A caller that is about to remove the
+// outputs of an earlier run learns first whether the new one can run.
+int MDCHECKINPUT(const char* path, char* why, int whyLength);
+using CheckInputFn = int (*)(const char*, char*, int);
+
 using SetMaxStepFn = int (*)(int);
 using SetCurrStepFn = int (*)(int);
 using IsCanceledFn = int (*)();

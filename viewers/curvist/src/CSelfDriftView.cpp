@@ -76,6 +76,23 @@ void CSelfDriftView::Rebuild()
         ShowConfig(&m_page.Config());
 }
 
+void CSelfDriftView::FollowFiles()
+{
+    const std::vector<int> changed = m_doc.FollowRewrittenFiles();
+    if (changed.empty())
+        return;
+    // An emptied graph takes its file again as a new one: the curves it
+    // holds when read anew may be others.
+    for (int slot : changed)
+        if (!m_doc.IsLoaded(slot) && slot >= 1 && slot <= int(m_page.paths.size()))
+            m_page.paths[std::size_t(slot - 1)].clear();
+    m_page.Synchronise(m_doc);
+    if (LastLoadedPath().empty())
+        ClearGraphs();
+    else
+        Rebuild();
+}
+
 void CSelfDriftView::OpenCommand(int slot)
 {
     std::string path;

@@ -46,6 +46,7 @@ CurvistApp::Start CurvistApp::InitInstance(int argc, char** argv)
     m_frame->AddCommand(ID_APP_ABOUT, [] { ShowAbout("curvist"); });
     m_frame->onDrop = [this](const std::string& path) { m_view->OpenInto(1, path); };
     m_frame->ShowWindow(SW_SHOW);
+    m_view->StartFollowingFiles();
     // The file of the command line opens as a command: what it throws is
     // said, and the program stays.
     if (!line.file.empty())

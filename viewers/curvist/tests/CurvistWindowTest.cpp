@@ -9,6 +9,7 @@
 #include "platform/ui/PaintRecorder.h"
 #include "VeltBS/Version.h"
 #include "testing/HelpPageChecks.h"
+#include "testing/RunEventsUntil.h"
 #include "testing/TestEnvironment.h"
 #include "testing/ProgramStart.h"
 
@@ -198,6 +199,27 @@ TEST_F(CurvistWindow, DamagedResultsAreDrawnAroundOrRefusedWithTheirCause)
         ASSERT_EQ(1u, boxes.Shown().size()) << c.name;
         EXPECT_EQ("The file " + path + " cannot be read: " + c.cause + ".", boxes.Shown()[0].text.str());
     }
+}
+
+// The analysis run again writes its result anew, with other curves: the
+// graph follows the file, and its curves are the new file's.
+TEST_F(CurvistWindow, AResultWrittenAnewIsDrawnAnew)
+{
+    const std::string par = WritePar(env.Path("run.par"), 1, 0, 30);
+    ASSERT_TRUE(Start({par}));
+    const int before = app->GetDocument().Result(1)->CurveTotal();
+    ASSERT_EQ(30, app->GetDocument().Result(1)->Rows());
+    std::filesystem::remove(par);
+    EXPECT_TRUE(testing_support::RunEventsUntil([&] { return !app->GetDocument().IsLoaded(1); }));
+    WritePar(par, 2, 1, 50);
+    ASSERT_TRUE(testing_support::RunEventsUntil([&] { return app->GetDocument().IsLoaded(1) != 0; }));
+    EXPECT_EQ(50, app->GetDocument().Result(1)->Rows());
+    const int after = app->GetDocument().Result(1)->CurveTotal();
+    EXPECT_GT(after, before) << "more type pairs";
+    // The sheet lists the new file's curves.
+    EXPECT_EQ(after, view->Page().counts[0]);
+    view->Rebuild();
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 TEST_F(CurvistWindow, TheSheetTicksCurvesAndCancelRestores)

@@ -120,6 +120,16 @@ void CDrawGraphDlg::ShowDialog()
     ShowWindow(SW_SHOW);
 }
 
+namespace {
+
+// The points a file's curves take when it is read: every stored step, up to 200.
+int FirstPoints(int samples)
+{
+    return std::min(samples, 200);
+}
+
+} // namespace
+
 void CDrawGraphDlg::Refresh()
 {
     if (!GetWidget())
@@ -128,7 +138,7 @@ void CDrawGraphDlg::Refresh()
     auto* files = Files();
     if (a >= 1 && a <= kGaugeSlots && files) {
         const auto* s = m_doc.State(a);
-        m_sel.filePoints[std::size_t(a - 1)] = std::min(s->sampleCount, 200);
+        m_sel.filePoints[std::size_t(a - 1)] = FirstPoints(s->sampleCount);
         const std::string row = FileLabel(a, s->title) + "   (" + s->path + ")";
         // Row a - 1: the rows of earlier slots are there already.
         if (files->GetItemCount() >= a)
@@ -169,6 +179,20 @@ void CDrawGraphDlg::DrawGraphs()
     if (!BuildSelectionGraphs(m_sel, m_doc, [this](unsigned id) { return Text(id); }, m_config))
         return;
     m_view.ShowConfig(&m_config);
+}
+
+void CDrawGraphDlg::SlotsChanged(const std::vector<int>& changed)
+{
+    for (int slot : changed)
+        if (m_doc.IsLoaded(slot))
+            m_sel.filePoints[std::size_t(slot - 1)] = FirstPoints(m_doc.State(slot)->sampleCount);
+    if (GetWidget())
+        ReadChecks();
+    if (BuildSelectionGraphs(
+            m_sel, m_doc, [this](unsigned id) { return Text(id); }, m_config))
+        m_view.ShowConfig(&m_config);
+    else
+        m_view.ClearGraphs();
 }
 
 void CDrawGraphDlg::AxisDialog(AxisSettings& axis)

@@ -82,6 +82,7 @@ CGaugeApp::Start CGaugeApp::InitInstance(int argc, char** argv)
     m_frame->AddCommand(ID_APP_ABOUT, [] { ShowAbout("gauge"); });
     m_frame->onDrop = [this](const std::string& path) { m_view->OpenFile(path); };
     m_frame->ShowWindow(SW_SHOW);
+    m_view->StartFollowingFiles();
     // Every argument that is not a switch is a trajectory to open, each as
     // a command of its own: what one throws is said, and the program stays.
     for (int i = 1; i < argc; ++i)

@@ -37,6 +37,19 @@ void CGaugeView::ClearGraphs()
     Draw();
 }
 
+void CGaugeView::StartFollowingFiles()
+{
+    SetTimer(kFollowTimer, kFollowEvery);
+}
+
+void CGaugeView::OnTimer(UINT_PTR id)
+{
+    if (id == kFollowTimer)
+        FollowFiles();
+    else
+        CGLView::OnTimer(id);
+}
+
 BOOL CGaugeView::OnCommand(UINT id, UINT code)
 {
     switch (id) {

@@ -79,6 +79,13 @@ void CStateView::OnLoaded()
     m_graphDlg.Refresh();
 }
 
+void CStateView::FollowFiles()
+{
+    const std::vector<int> changed = m_doc.FollowRewrittenFiles();
+    if (!changed.empty())
+        m_graphDlg.SlotsChanged(changed);
+}
+
 void CStateView::CloseAll()
 {
     m_doc.UnloadAll();

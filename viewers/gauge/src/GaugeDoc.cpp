@@ -1,8 +1,26 @@
 #include "gauge/GaugeDoc.h"
 
+#include "VeltDB/RunLock.h"
+
 #include <cctype>
 
 namespace velt::gauge {
+
+namespace {
+
+// Whether a live run of the file's name writes it now: its folder and its
+// name without the tail name the run.
+bool RunWrites(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    std::string name = FileTitle(path);
+    if (const auto dot = name.find_last_of('.'); dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    return velt::db::RunLock::IsHeld(folder, name);
+}
+
+} // namespace
 
 CGaugeDoc::CGaugeDoc(int slots)
 {
@@ -41,18 +59,65 @@ void CGaugeDoc::SetCurrent(int slot)
 
 void CGaugeDoc::UnloadAll()
 {
-    for (auto& s : m_slots)
+    for (auto& s : m_slots) {
         s->Clear();
+        s->waiting = false;
+    }
     m_loadedCount = 0;
 }
 
 bool CGaugeDoc::Load(const std::string& path, std::string& error)
 {
     CGaugeSubDoc* s = GetSubDoc(m_current);
+    // Taken before the read: a file rewritten while it is read is read again.
+    const platform::FileStamp stamp = platform::FileStamp::Of(path);
     if (!s || !s->Load(path, error))
         return false;
+    s->stamp = stamp;
+    s->waiting = false;
     m_loadedCount = m_current;
     return true;
+}
+
+std::vector<int> CGaugeDoc::FollowRewrittenFiles()
+{
+    std::vector<int> changed;
+    for (int slot = 1; slot <= SlotCount(); ++slot) {
+        CGaugeSubDoc* s = GetSubDoc(slot);
+        if (!s->loaded && !s->waiting)
+            continue;
+        const platform::FileStamp now = platform::FileStamp::Of(s->path);
+        if (now != s->stamp) {
+            // Another file in its place (a new run of the name), or gone:
+            // what the slot shows is not the file's. Written on, it is read
+            // again once the writing is over.
+            const bool replaced = now.Replaces(s->stamp);
+            s->stamp = now;
+            s->waiting = true;
+            if (replaced && s->loaded) {
+                const std::string path = s->path;
+                s->Clear();
+                s->path = path;
+                changed.push_back(slot);
+            }
+            continue;
+        }
+        if (!s->waiting || !now.exists || RunWrites(s->path))
+            continue;
+        const std::string path = s->path;
+        std::string ignored;
+        if (s->Load(path, ignored) && s->loaded) {
+            s->waiting = false;
+            changed.push_back(slot);
+        } else {
+            // What does not read yet waits for the file's next change.
+            if (s->loaded)
+                changed.push_back(slot);
+            s->Clear();
+            s->path = path;
+        }
+    }
+    return changed;
 }
 
 std::string FileTitle(const std::string& path)

@@ -5,9 +5,11 @@
 #include "gauge/StateDoc.h"
 #include "testing/SpecialFiles.h"
 #include "testing/TestEnvironment.h"
+#include "VeltDB/RunLock.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 using velt::gauge::CStateDoc;
@@ -188,4 +190,60 @@ TEST(GaugeOpen, AnEleventhFileAsksFirst)
     EXPECT_EQ(0, doc.IsLoaded(2));
     EXPECT_EQ(0, velt::gauge::OpenFiles(doc, [] { return std::optional<std::vector<std::string>>(); }, hooks));
     EXPECT_EQ(1, doc.LoadedCount());
+}
+
+// A trajectory a new run of its name writes anew leaves its slot while the
+// run goes on and comes back as the new run when it has ended; one written
+// on keeps its slot until it is whole again. The other slots stay.
+TEST(GaugeDoc, ARewrittenTrajectoryComesBackAsTheNewRun)
+{
+    testing_support::TempEnvironment env;
+    const std::string run = gauge_test::WriteMonitorSim(env.Path("run.sim"), 5);
+    const std::string other = gauge_test::WriteMonitorSim(env.Path("other.sim"), 4);
+    CStateDoc doc;
+    std::string error;
+    ASSERT_TRUE(doc.Load(run, error)) << error;
+    doc.SetCurrent(2);
+    ASSERT_TRUE(doc.Load(other, error)) << error;
+    EXPECT_TRUE(doc.FollowRewrittenFiles().empty()) << "nothing changed";
+
+    // The main program removes the last run's outputs; the new run writes
+    // its trajectory while it holds its name.
+    std::filesystem::remove(run);
+    EXPECT_EQ(doc.FollowRewrittenFiles(), std::vector<int> {1});
+    EXPECT_EQ(doc.IsLoaded(1), 0) << "the old run's curves are not shown as the file's";
+    EXPECT_EQ(doc.IsLoaded(2), 1);
+    velt::db::RunLock live;
+    ASSERT_TRUE(live.Acquire(env.Path(""), "run", error)) << error;
+    gauge_test::WriteMonitorSim(run, 8);
+    for (int look = 0; look < 3; ++look)
+        EXPECT_TRUE(doc.FollowRewrittenFiles().empty()) << "not while the run writes it, look " << look;
+    live.Release();
+    EXPECT_EQ(doc.FollowRewrittenFiles(), std::vector<int> {1});
+    ASSERT_EQ(doc.IsLoaded(1), 1);
+    EXPECT_EQ(doc.State(1)->sampleCount, 8) << "the new run";
+    EXPECT_EQ(doc.State(2)->sampleCount, 4);
+    EXPECT_EQ(doc.LoadedCount(), 2) << "the next file still goes into slot 3";
+
+    // Written on in place (a run going on): the slot stays until the file
+    // has stopped changing, then shows the whole of it.
+    const std::string longer = gauge_test::WriteMonitorSim(env.Path("longer.sim"), 11);
+    const std::string bytes = testing_support::TempEnvironment::ReadFile(longer);
+    {
+        std::fstream out(run, std::ios::in | std::ios::out | std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    EXPECT_TRUE(doc.FollowRewrittenFiles().empty());
+    EXPECT_EQ(doc.State(1)->sampleCount, 8) << "kept while it is written on";
+    EXPECT_EQ(doc.FollowRewrittenFiles(), std::vector<int> {1});
+    EXPECT_EQ(doc.State(1)->sampleCount, 11);
+
+    // Closed, a file is looked at no more.
+    std::filesystem::remove(run);
+    EXPECT_EQ(doc.FollowRewrittenFiles(), std::vector<int> {1});
+    doc.UnloadAll();
+    gauge_test::WriteMonitorSim(run, 3);
+    EXPECT_TRUE(doc.FollowRewrittenFiles().empty());
+    EXPECT_TRUE(doc.FollowRewrittenFiles().empty());
+    EXPECT_EQ(doc.IsLoaded(1), 0);
 }

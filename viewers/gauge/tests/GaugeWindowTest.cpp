@@ -14,6 +14,7 @@
 #include "VeltBS/Version.h"
 #include "testing/HelpPageChecks.h"
 #include "testing/ProgramStart.h"
+#include "testing/RunEventsUntil.h"
 #include "testing/TestEnvironment.h"
 
 #include <QMainWindow>
@@ -122,6 +123,24 @@ TEST_F(GaugeWindow, GraphSelectionListsTheFileDrawnAndNamesTheSeries)
         EXPECT_EQ(series->GetItemText(r.row, 2), r.unit) << r.row;
     }
     dlg.OnCancel();
+}
+
+// A new run of the trajectory's name: its old curves go while the file is
+// written anew, and the window draws the new run once it is there.
+TEST_F(GaugeWindow, ATrajectoryWrittenAnewIsDrawnAsTheNewRun)
+{
+    auto& config = view->GraphDialog().Config();
+    ASSERT_EQ(3, config.ngraph);
+    ASSERT_EQ(200, config.graph[0].getLine()[0].getNvertex()) << "200 of the 400 stored steps drawn";
+    std::filesystem::remove(path); // the main program removes the last run's outputs
+    EXPECT_TRUE(testing_support::RunEventsUntil([&] { return view->GetRenderer()->getGcGraphConfig() == nullptr; }))
+        << "the last run's curves are not shown under the file's name";
+    WriteMonitorSim(path, 7);
+    ASSERT_TRUE(testing_support::RunEventsUntil([&] { return view->GetRenderer()->getGcGraphConfig() == &config; }));
+    ASSERT_EQ(3, config.ngraph);
+    EXPECT_EQ(7, config.graph[0].getLine()[0].getNvertex()) << "every stored step of the new run";
+    EXPECT_EQ(1, app->GetDocument().LoadedCount());
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 TEST_F(GaugeWindow, ExportWritesByExtensionAndReportsFailures)

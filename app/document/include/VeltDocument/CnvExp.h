@@ -57,6 +57,9 @@ public:
     static std::vector<SchedulePoint> ExpandSchedule(double start, int interval,
                                                      const std::vector<ScheduleStage>& stages);
 
+    // Convert's code for a continuation whose restart file cannot be read.
+    static constexpr int kRestartUnreadable = 8;
+
     // Limits of the engine's tables.
     static constexpr int kMaxStages = 150;
     static constexpr int kMaxFunctionKinds = 100;

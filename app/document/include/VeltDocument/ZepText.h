@@ -16,6 +16,9 @@ CString FillText(const CString& text, std::initializer_list<CString> args);
 CString ZepText(UINT id, std::initializer_list<CString> args = {});
 // A number as the "%d" of a text.
 CString IntText(long long value);
+// A message and, on a line of its own in parentheses, its detail (none
+// when the detail is empty).
+CString WithDetail(const CString& text, const CString& detail);
 
 } // namespace velt::doc
 

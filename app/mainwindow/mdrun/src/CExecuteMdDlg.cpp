@@ -1,5 +1,6 @@
 #include "VeltMdRun/CExecuteMdDlg.h"
 
+#include "VeltMdRun/EngineInputCheck.h"
 #include "VeltMdRun/MdRunRequest.h"
 #include "VeltMdRun/MdRunRoad.h"
 #include "VeltMdRun/UiThreadCall.h"
@@ -86,9 +87,21 @@ int ShowBox(UINT id, const CString& text, UINT type)
     return CallOnUiThread([&] { return platform::ShowMessageBox(id, text, type); });
 }
 
-CString TextWithDetail(const CString& text, const CString& detail)
+// The engine looks at the queued input as its run would convert it before
+// the outputs of its last run go: one it refuses keeps them.
+bool RefusedByEngine(const CString& folder, const CString& name)
 {
-    return detail.IsEmpty() ? text : text + "\n(" + detail + ")";
+    EngineInputCheck::Input input;
+    input.name = name;
+    input.restartFolder = folder;
+    CFileException e;
+    const std::string path = platform::ToNativePath((folder + "/" + name + KesEnv::GetTail(KesEnv::TAIL_ZEP)).str());
+    if (!platform::ReadWholeFile(path, input.zepBytes, CZepDoc::kFileLimit, &e)) {
+        ShowBox(EngineInputCheck::kMsgNoEngine, doc::ZepText(EngineInputCheck::kMsgNoEngine, {name, e.DescribeCause()}),
+                MB_OK | MB_ICONEXCLAMATION);
+        return true;
+    }
+    return EngineInputCheck::Refuses(input, ShowBox);
 }
 
 void BatchThreadProc(Node* node)
@@ -241,8 +254,9 @@ void CExecuteMdDlg::AddPaths(const std::vector<CString>& paths)
                 ShowBox(kMsgInputInBatch, doc::ZepText(kMsgInputInBatch, {name}), MB_OK);
                 continue;
             }
-            // Nor may they go while a run of the name goes on elsewhere.
-            if (MdRunRequest::RefuseLiveRun(folder, name, ShowBox))
+            // Nor may they go while a run of the name goes on elsewhere, or
+            // for an input the engine would refuse.
+            if (MdRunRequest::RefuseLiveRun(folder, name, ShowBox) || RefusedByEngine(folder, name))
                 continue;
             if (ShowBox(kMsgRemoveOutputs, doc::ZepText(kMsgRemoveOutputs, {name}), MB_YESNO) == IDNO)
                 continue;
@@ -379,7 +393,8 @@ void CExecuteMdDlg::OnExecute()
         if (GetItemPath(row, folder, name) && MdRunRequest::RefuseLiveRun(folder, name, ShowBox))
             return;
         if (GetItemPath(row, folder, name) && CZepDoc::HasRunOutput(folder, name)) {
-            if (ShowBox(kMsgRemoveOutputs, doc::ZepText(kMsgRemoveOutputs, {name}), MB_YESNO) == IDNO)
+            if (RefusedByEngine(folder, name) ||
+                ShowBox(kMsgRemoveOutputs, doc::ZepText(kMsgRemoveOutputs, {name}), MB_YESNO) == IDNO)
                 return;
             CZepDoc::RemoveRunOutput(folder, name);
         }
@@ -480,7 +495,8 @@ BOOL CExecuteMdDlg::RunOneInput(const CString& folder, const CString& name)
         cnv.Convert(name, folder, folder, KesEnv::GetDir(KesEnv::DIR_POTLIB), ".zep", ".exp", ".rst", "functype.dat");
     if (code != 0) {
         ShowBox(kMsgConvertFailed,
-                TextWithDetail(doc::ZepText(kMsgConvertFailed, {name, doc::IntText(code)}), cnv.GetErrorText()), MB_OK);
+                doc::WithDetail(doc::ZepText(kMsgConvertFailed, {name, doc::IntText(code)}), cnv.GetErrorText()),
+                MB_OK);
         return FALSE;
     }
     // The run writes its trajectory anew: no viewer stays on the old one.
@@ -497,7 +513,7 @@ BOOL CExecuteMdDlg::RunOneInput(const CString& folder, const CString& name)
     const int merged = merger.Merge(name, folder, folder, ".zep", ".sim", ".tmp");
     if (merged != 0) {
         ShowBox(kMsgMergeFailed,
-                TextWithDetail(doc::ZepText(kMsgMergeFailed, {doc::IntText(merged)}), merger.GetErrorText()), MB_OK);
+                doc::WithDetail(doc::ZepText(kMsgMergeFailed, {doc::IntText(merged)}), merger.GetErrorText()), MB_OK);
         return FALSE;
     }
     return TRUE;

@@ -1,7 +1,9 @@
 #include "VeltMdRun/MdRunRequest.h"
 
+#include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
+#include "VeltDB/EngineFiles.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDB/RunLock.h"
 #include "VeltDocument/MrgSim.h"
@@ -69,18 +71,29 @@ MdRunRequest::Result MdRunRequest::SendAndReport(const CString& text, const CStr
 {
     CString why;
     const Result result = Send(text, remote, holder, &why);
-    Report(result, name, why, show);
+    const int slash = text.ReverseFind('/');
+    Report(result, name, why, show, result == kFailed && slash >= 0 && InputRefused(text.Left(slash), name));
     return result;
 }
 
-void MdRunRequest::Report(Result result, const CString& name, const CString& why, const BoxShower& show)
+void MdRunRequest::Report(Result result, const CString& name, const CString& why, const BoxShower& show, bool refused)
 {
     if (result == kNoServer) {
         const CString message = platform::LoadResourceString(kMsgNoServer);
         show(kMsgNoServer, why.IsEmpty() ? message : message + "\n(" + why + ")", MB_OK | MB_ICONEXCLAMATION);
     } else if (result == kFailed) {
-        show(kMsgRunFailed, doc::ZepText(kMsgRunFailed, {name, why}), MB_OK | MB_ICONEXCLAMATION);
+        const UINT id = refused ? kMsgRunRefused : kMsgRunFailed;
+        show(id, doc::ZepText(id, {name, why}), MB_OK | MB_ICONEXCLAMATION);
     }
+}
+
+bool MdRunRequest::InputRefused(const CString& folder, const CString& name)
+{
+    const std::string path =
+        platform::ToNativePath((folder + "/" + name + velt::db::KesEnv::GetTail(velt::db::KesEnv::TAIL_STS)).str());
+    std::string text;
+    return platform::ReadWholeFile(path, text, velt::db::EngineFiles::kReportLimit) &&
+        text.find(velt::db::EngineFiles::kInputRefusedMarker) != std::string::npos;
 }
 
 bool MdRunRequest::RefuseLiveRun(const CString& folder, const CString& name, const BoxShower& show)

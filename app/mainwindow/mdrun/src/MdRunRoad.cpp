@@ -4,7 +4,9 @@
 #include "VeltMdRun/CFileEstimateDlg.h"
 #include "VeltMdRun/CMdEstimateDlg.h"
 #include "VeltMdRun/CMdStatusDlg.h"
+#include "VeltMdRun/EngineInputCheck.h"
 #include "VeltMdRun/MdRunRequest.h"
+#include "VeltMdRun/TrialFolder.h"
 
 #include "platform/File.h"
 #include "platform/MessageBox.h"
@@ -27,13 +29,9 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <optional>
 #include <signal.h>
-#include <stdlib.h>
 
 #include <sys/stat.h>
 
@@ -60,11 +58,6 @@ bool AskGoOn(UINT warning)
     const CString text =
         platform::LoadResourceString(warning) + "\n" + platform::LoadResourceString(MdRunRoad::kMsgGoOn);
     return Box(warning, text, MB_YESNO) == IDYES;
-}
-
-CString WithDetail(const CString& text, const CString& detail)
-{
-    return detail.IsEmpty() ? text : text + "\n(" + detail + ")";
 }
 
 // Over the main window while a run holds it: what goes on and what the user
@@ -99,55 +92,14 @@ bool Exists(const CString& path)
     return ::stat(platform::ToNativePath(path.str()).c_str(), &st) == 0;
 }
 
-// A folder of its own under the system's temporary folder, for a check or
-// an estimate; it goes, with what the trial left in it, with the object.
-class TrialFolder {
-public:
-    TrialFolder()
-    {
-        std::error_code ec;
-        std::string path = (std::filesystem::temp_directory_path(ec) / "velt-trial-XXXXXX").string();
-        if (ec)
-            m_cause = ec.message().c_str();
-        else if (!::mkdtemp(path.data()))
-            m_cause = std::strerror(errno);
-        else
-            m_path = path.c_str();
-    }
-    ~TrialFolder()
-    {
-        std::error_code ec;
-        if (!m_path.IsEmpty())
-            std::filesystem::remove_all(m_path.str(), ec);
-    }
-    TrialFolder(const TrialFolder&) = delete;
-    TrialFolder& operator=(const TrialFolder&) = delete;
-    bool Made() const { return !m_path.IsEmpty(); }
-    const CString& Path() const { return m_path; }
-    const CString& Cause() const { return m_cause; }
-
-private:
-    CString m_path, m_cause;
-};
-
-// A file written whole into a folder of the program's own; false with the
-// cause when it could not be.
-bool WriteNewFile(const CString& path, const std::string& bytes, CString& cause)
+// The document's file as it would be written now, without saving it: a
+// continuation keeps the run it continues, whose restart file stays beside
+// the input. Throws CFileException.
+std::string CopyBytesOf(const CZepDoc& doc)
 {
-    CFile file;
-    CFileException error;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &error)) {
-        cause = error.DescribeCause();
-        return false;
-    }
-    try {
-        file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-        file.Close();
-    } catch (const CFileException& e) {
-        cause = e.DescribeCause();
-        return false;
-    }
-    return true;
+    CZepDoc copy;
+    copy.CopyContentsFrom(doc);
+    return copy.WriteZepBytes(doc.GetPathName());
 }
 
 // How a tool is started: with the trajectory {folder}/{name}.sim as its one
@@ -224,6 +176,10 @@ BOOL MdRunRoad::CheckBeforeRun(CZepDoc& doc, bool trial)
     // save would.
     if (trial)
         return doc.CheckConditions();
+    // The engine looks at the input as it would run before anything is
+    // saved or removed: an input it refuses keeps the last run's outputs.
+    if (!doc.CheckConditions() || RefusedByEngine(doc))
+        return FALSE;
     if (doc.HasNoPath()) {
         Box(kMsgNeverSaved, MB_OK | MB_ICONINFORMATION);
         return doc.SaveAsWithDialog() == 1;
@@ -245,6 +201,25 @@ BOOL MdRunRoad::CheckBeforeRun(CZepDoc& doc, bool trial)
     return TRUE;
 }
 
+bool MdRunRoad::RefusedByEngine(CZepDoc& doc)
+{
+    EngineInputCheck::Input input;
+    try {
+        input.zepBytes = CopyBytesOf(doc);
+    } catch (const CFileException& e) {
+        Box(EngineInputCheck::kMsgNoEngine,
+            doc::ZepText(EngineInputCheck::kMsgNoEngine, {doc.GetZeputName(), e.DescribeCause()}),
+            MB_OK | MB_ICONEXCLAMATION);
+        return true;
+    }
+    input.name = doc.GetZeputName();
+    input.restartFolder = doc.GetZeputFolder();
+    input.item7202 = doc.m_fileSwitch2;
+    input.takeOver = doc.m_takeOver;
+    return EngineInputCheck::Refuses(input,
+                                     [](UINT id, const CString& text, UINT type) { return Box(id, text, type); });
+}
+
 BOOL MdRunRoad::RequestRun(const CString& text, const CString& name)
 {
     m_runObject.reset();
@@ -252,7 +227,7 @@ BOOL MdRunRoad::RequestRun(const CString& text, const CString& name)
     MdRunRequest::Result result = MdRunRequest::kNoServer;
     CString why;
     QWidget* window = m_ctx.frame ? m_ctx.frame->GetWidget() : nullptr;
-    const std::unique_ptr<QLabel> notice = ShowRunNotice(window);
+    std::unique_ptr<QLabel> notice = ShowRunNotice(window);
     std::optional<platform::ui::CloseRequestWhileBlocked> closing;
     if (window)
         closing.emplace(window, [this] { AskEndRun(); });
@@ -270,10 +245,15 @@ BOOL MdRunRoad::RequestRun(const CString& text, const CString& name)
     });
     m_running = false;
     m_runServer = -1;
+    // The run has ended: the window says so no more, under the box of a
+    // failure or anything else the end shows.
+    notice.reset();
+    closing.reset();
     if (result == MdRunRequest::kNoServer)
         m_runObject.reset();
-    MdRunRequest::Report(result, name, why,
-                         [](UINT id, const CString& text, UINT type) { return Box(id, text, type); });
+    MdRunRequest::Report(
+        result, name, why, [](UINT id, const CString& text, UINT type) { return Box(id, text, type); },
+        result == MdRunRequest::kFailed && MdRunRequest::InputRefused(m_runFolder, name));
     return result == MdRunRequest::kDone;
 }
 
@@ -330,7 +310,7 @@ BOOL MdRunRoad::RunOneInput(CZepDoc& doc, const CString& folder, const CString& 
                                  KesEnv::GetTail(KesEnv::TAIL_EXP), KesEnv::GetTail(KesEnv::TAIL_RST), "functype.dat");
     if (code != 0) {
         Box(kMsgConvertFailed,
-            WithDetail(doc::ZepText(kMsgConvertFailed, {name, doc::IntText(code)}), cnv.GetErrorText()), MB_OK);
+            doc::WithDetail(doc::ZepText(kMsgConvertFailed, {name, doc::IntText(code)}), cnv.GetErrorText()), MB_OK);
         return FALSE;
     }
     // A normal run writes its trajectory anew.
@@ -349,7 +329,7 @@ BOOL MdRunRoad::RunOneInput(CZepDoc& doc, const CString& folder, const CString& 
                                         KesEnv::GetTail(KesEnv::TAIL_SIM), KesEnv::GetTail(KesEnv::TAIL_TMP));
         if (merged != 0) {
             Box(kMsgMergeFailed,
-                WithDetail(doc::ZepText(kMsgMergeFailed, {doc::IntText(merged)}), merger.GetErrorText()), MB_OK);
+                doc::WithDetail(doc::ZepText(kMsgMergeFailed, {doc::IntText(merged)}), merger.GetErrorText()), MB_OK);
             return FALSE;
         }
     }
@@ -419,20 +399,16 @@ BOOL MdRunRoad::RunTrial(int mode, const std::function<void(const CString& folde
         return FALSE;
     }
     const CString name = doc.GetZeputName();
-    // The copy is written as the input's own file would be: a continuation
-    // keeps the run it continues, whose restart file stays beside the input.
     std::string bytes;
     CString cause;
     try {
-        CZepDoc copy;
-        copy.CopyContentsFrom(doc);
-        bytes = copy.WriteZepBytes(doc.GetPathName());
+        bytes = CopyBytesOf(doc);
     } catch (const CFileException& e) {
         cause = e.DescribeCause();
     }
     const CString path = trial.Path() + "/" + name + KesEnv::GetTail(KesEnv::TAIL_ZEP);
     if (cause.IsEmpty())
-        WriteNewFile(path, bytes, cause);
+        trial.WriteFile(name + KesEnv::GetTail(KesEnv::TAIL_ZEP), bytes, cause);
     if (!cause.IsEmpty()) {
         Box(0, "The input cannot be tried: its copy " + path + " cannot be written (" + cause + ").",
             MB_OK | MB_ICONEXCLAMATION);

@@ -5,12 +5,15 @@
 //                         format, medium and text (a tab written as "\t")
 //   VELT_FAKE_RUN_SCRIPT  lines "name word ...", "*" for any name; words:
 //                         marker (a status file with the normal-end text),
-//                         sts (a status file without it), rst (a whole
-//                         restart file of the run's name), msg,
+//                         sts (a status file without it), inputrefused (a
+//                         status file that says the engine refused the input), rst (a whole
+//                         restart file of the run's name, of the argon
+//                         input's cell), msg,
 //                         sim=<file to copy>, hold (wait until
 //                         {folder}/{name}.release exists), fail (answer
 //                         E_FAIL with the text of kFailure), refuse (end
 //                         without answering)
+#include "ArgonRestart.h"
 #include "platform/LocalServer.h"
 #include "VeltDB/EngineFiles.h"
 #include "VeltDB/RestartFile.h"
@@ -81,11 +84,10 @@ platform::HRESULT Serve(const platform::DataRequest& request)
             Write(stem + ".sts", std::string("start\n") + velt::db::EngineFiles::kNormalEndMarker + "\n");
         else if (word == "sts")
             Write(stem + ".sts", "start\ncancelled\n");
+        else if (word == "inputrefused")
+            Write(stem + ".sts", "MD run of " + name + " " + velt::db::EngineFiles::kInputRefusedMarker + "\n");
         else if (word == "rst") {
-            velt::db::RestartData rst;
-            rst.stepsDone = 1000;
-            rst.engineState = {'s', 't', 'a', 't', 'e'};
-            const auto bytes = velt::db::RestartFile::Write(rst, name);
+            const auto bytes = velt::db::RestartFile::Write(mdrun_test::ArgonRestart(1000), name);
             Write(stem + ".rst", std::string(bytes.begin(), bytes.end()));
         }
         else if (word == "msg")

@@ -4,6 +4,7 @@
 #include "VeltMdRun/CFileEstimateDlg.h"
 #include "VeltMdRun/CMdEstimateDlg.h"
 #include "VeltMdRun/CMdStatusDlg.h"
+#include "ArgonRestart.h"
 #include "MdRunFixture.h"
 #include "testing/ProcessGone.h"
 #include "VeltMdRun/MdRunRoad.h"
@@ -116,9 +117,10 @@ TEST(MdRunRoad, UnsavedInputsAreSavedFirstAndCancelSendsNothing)
     {
         // Never saved: message 1000 and the save-as dialog.
         Road r;
+        velt::db::KesDbMolCrystal argon;
+        doc_test::FillArgonCrystal(argon, 3, 5.7);
         CZepDoc fresh;
-        fresh.AddMolType("AR", 1, 1, 0, 1, 1);
-        fresh.m_molTypeCount = 1;
+        fresh.SetSystemFromCrystal(argon);
         MdRunContext ctx;
         ctx.doc = &fresh;
         MdRunRoad road(ctx);
@@ -330,6 +332,18 @@ TEST(MdRunRoad, ALiveRunOfTheNameIsRefusedAndAFailureNamesTheRunAndItsCause)
         EXPECT_NE(text.find("a fake failure"), std::string::npos) << text;
     }
     {
+        // An input the engine refused at its start is said to be refused,
+        // not to have failed.
+        Road r;
+        r.f.Script("* inputrefused fail\n");
+        ScriptedMessageBoxes boxes;
+        EXPECT_FALSE(r.road->ExecuteMd(TRUE));
+        ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {MdRunRequest::kMsgRunRefused});
+        const std::string text = boxes.Shown()[0].text.GetString();
+        EXPECT_NE(text.find("The MD run run1 was refused"), std::string::npos) << text;
+        EXPECT_EQ(text.find("failed"), std::string::npos) << text;
+    }
+    {
         // No program for the run: the layer's reason comes with the message.
         Road r;
         r.f.UseServer(r.f.env.Path("missing/Runwatch"));
@@ -395,6 +409,46 @@ TEST(MdRunRoad, TrialsLeaveTheInputAndTheLastRunsOutputs)
         r.road->OnExecuteMd();
         EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {1510}) << t.name;
         EXPECT_FALSE(r.doc.IsModified()) << t.name;
+    }
+}
+
+// An input the engine cannot run is refused before anything of the last
+// run goes: from the main view (changed and unsaved, or saved) and from
+// the batch queue, whose inputs are read from their files.
+TEST(MdRunRoad, AnInputTheEngineRefusesKeepsTheLastRunsOutputs)
+{
+    ModalScript modal;
+    for (const char* road : {"run", "run saved", "batch"}) {
+        SCOPED_TRACE(road);
+        Road r;
+        for (const char* tail : {".sim", ".rst", ".sts"})
+            r.f.env.WriteFile(std::string("runs/run1") + tail, std::string("the last run's ") + tail);
+        r.doc.SetTemperature(2.0e6);
+        const bool saved = std::string(road) != "run";
+        if (saved) {
+            ASSERT_TRUE(r.doc.OnSaveDocument(r.f.File("run1.zep").c_str()));
+        }
+        ScriptedMessageBoxes boxes;
+        boxes.Answer(IDYES); // to removing the outputs, were it asked
+        if (std::string(road) == "batch") {
+            CExecuteMdDlg batch;
+            batch.Create();
+            batch.AddPaths({r.f.File("run1.zep").c_str()});
+            EXPECT_EQ(batch.m_queue.GetItemCount(), 0) << "not queued";
+        } else {
+            r.road->OnExecuteMd();
+        }
+        ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {8500});
+        const std::string text = boxes.Shown()[0].text.GetString();
+        EXPECT_NE(text.find("The MD run run1 is refused"), std::string::npos) << text;
+        EXPECT_NE(text.find("The temperature schedule holds 2e+06 K; the engine runs temperatures up to 1e+06 K."),
+                  std::string::npos)
+            << text;
+        for (const char* tail : {".sim", ".rst", ".sts"})
+            EXPECT_EQ(TempEnvironment::ReadFile(r.f.File(std::string("run1") + tail)),
+                      std::string("the last run's ") + tail);
+        EXPECT_TRUE(r.f.Requests().empty());
+        EXPECT_EQ(r.doc.IsModified(), !saved) << "an unsaved change stays unsaved";
     }
 }
 
@@ -501,9 +555,7 @@ TEST(MdRunRoad, AContinuationWhosePreviousTrajectoryIsCutIsNotRun)
         doc_test::WriteSim(r.f.env.Path("a.sim"), a);
         const std::string whole = Bytes(r.f.env.Path("a.sim"));
         r.f.env.WriteFile("runs/a.sim", whole.substr(0, whole.size() * 5 / 8));
-        RestartData rst;
-        rst.stepsDone = 1000;
-        const auto restart = RestartFile::Write(rst, "a");
+        const auto restart = RestartFile::Write(mdrun_test::ArgonRestart(1000), "a");
         r.f.env.WriteFile("runs/a.rst", std::string(restart.begin(), restart.end()));
         r.doc.m_fileSwitch3 = 1; // item 7201: append to the previous run
         r.f.Script("b marker rst\n");
@@ -530,8 +582,7 @@ TEST(MdRunRoad, WithoutAppendingTheTrajectoriesStaySeparate)
     b.n = b.l = 500;
     doc_test::WriteSim(r.f.env.Path("b.sim"), b);
     r.f.env.WriteFile("runs/a.sim", "done");
-    RestartData rst;
-    const auto restart = RestartFile::Write(rst, "a");
+    const auto restart = RestartFile::Write(mdrun_test::ArgonRestart(1000), "a");
     r.f.env.WriteFile("runs/a.rst", std::string(restart.begin(), restart.end()));
     r.f.Script("b marker rst sim=" + r.f.env.Path("b.sim") + "\n");
     r.doc.m_fileSwitch3 = 0;
@@ -605,14 +656,18 @@ TEST(MdRunRoad, TheMainWindowStaysOnTheScreenThroughARunAndItsFailure)
         r.f.env.WriteFile("runs/run1.release", "");
     });
     std::vector<std::pair<UINT, bool>> boxes; // id, the window on the screen when it came
+    bool noticeUnderBox = false;
     const platform::MessageBoxHandler before = platform::SetMessageBoxHandler([&](const platform::MessageBoxRequest& b) {
         boxes.emplace_back(b.stringId, window.isVisible() && !(window.windowState() & Qt::WindowMinimized));
+        const auto* notice = window.findChild<QLabel*>("veltRunNotice");
+        noticeUnderBox = noticeUnderBox || (notice && notice->isVisible());
         return platform::DefaultButton(b.type);
     });
     EXPECT_FALSE(road.ExecuteMd(TRUE)) << "the run failed";
     platform::SetMessageBoxHandler(before);
     EXPECT_FALSE(minimisedDuringRun);
     EXPECT_EQ(boxes, (std::vector<std::pair<UINT, bool>> {{MdRunRequest::kMsgRunFailed, true}}));
+    EXPECT_FALSE(noticeUnderBox) << "the window does not say that the run is in progress under its failure";
     frame.Detach();
 }
 

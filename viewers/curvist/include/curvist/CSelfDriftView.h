@@ -26,6 +26,8 @@ public:
     bool OpenInto(int slot, const std::string& path);
     // The graphs from the settings, into the view.
     void Rebuild();
+    // A result written anew (the analysis run again) is drawn anew.
+    void FollowFiles() override;
     // The open dialogs' filter and folder.
     const FileFilter& Filter() const { return m_filter; }
     const std::string& Folder() const { return m_folder; }

@@ -8,6 +8,8 @@
 #include "Velt2D/ListCtrlEx.h"
 #include "platform/ui/Dialog.h"
 
+#include <vector>
+
 namespace velt::gauge {
 
 class CGaugeView;
@@ -41,6 +43,9 @@ public:
     void Empty();
     // Reads the check marks, builds the graphs and shows them.
     void DrawGraphs();
+    // The files of slots were emptied or read anew: their points follow
+    // what they hold now, and the graphs show what is left (none: empty).
+    void SlotsChanged(const std::vector<int>& changed);
 
     GraphSelection& Selection() { return m_sel; }
     velt::g2d::GcGraphConfig& Config() { return m_config; }

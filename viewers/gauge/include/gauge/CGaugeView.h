@@ -24,6 +24,15 @@ public:
     // Shows the configuration now (the painter takes it as it is).
     void ShowConfig(velt::g2d::GcGraphConfig* config);
     void ClearGraphs();
+    // Looks at the files shown once a second from now (FollowFiles): a new
+    // run of the same name rewrites them.
+    void StartFollowingFiles();
+    // Empties or reads anew what a rewritten file shows; the view draws
+    // what is left.
+    virtual void FollowFiles() { }
+    void OnTimer(UINT_PTR id) override;
+    static constexpr UINT_PTR kFollowTimer = 1;
+    static constexpr UINT kFollowEvery = 1000; // milliseconds
 
 protected:
     void OnExport();

@@ -26,6 +26,9 @@ public:
     void CloseAll();
     // Called after each file that loaded.
     void OnLoaded();
+    // A trajectory rewritten by a new run of its name leaves the graphs
+    // until the run has ended, then comes back as the new run.
+    void FollowFiles() override;
     CDrawGraphDlg& GraphDialog() { return m_graphDlg; }
     CLineAttributeDlg& LineDialog() { return m_lineDlg; }
     // Fills the line attribute dialog from the graph selection and shows it.

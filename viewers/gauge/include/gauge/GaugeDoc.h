@@ -3,6 +3,8 @@
 // viewer Curvist: a fixed number of slots (Gauge 10, Curvist 2), each
 // holding the series of one file. Files go into the current slot; a file
 // that cannot be read leaves its slot free and the count where it was.
+#include "platform/FileStamp.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +27,10 @@ public:
     std::string title; // the file's name
     int sampleCount = 2;
     CGaugeDoc* owner = nullptr;
+    // The file as last looked at, and whether the slot waits to read it
+    // anew (it was replaced or written on since it was read).
+    platform::FileStamp stamp;
+    bool waiting = false;
 };
 
 class CGaugeDoc {
@@ -48,6 +54,13 @@ public:
     // Reads path into the current slot; on success the count becomes that
     // slot. error names the file and the cause.
     virtual bool Load(const std::string& path, std::string& error);
+    // Looks at the file of every slot that holds one. A file removed or
+    // replaced since it was read (a new run of its name) empties its slot,
+    // and one written on leaves it as it is; either waits, and once the
+    // file is there, no run of its name holds it and it has stayed as it is
+    // since the last look, it is read anew into its slot. The slots emptied
+    // or read anew, in order.
+    std::vector<int> FollowRewrittenFiles();
 
 protected:
     // Fills every slot (called by the concrete document's constructor).

@@ -41,8 +41,13 @@ public:
     // How a caller shows a box: id, text, type; answers the button.
     using BoxShower = std::function<int(UINT id, const CString& text, UINT type)>;
     // The box that names the run and the cause when no program took the
-    // request or the run failed; nothing after kDone.
-    static void Report(Result result, const CString& name, const CString& why, const BoxShower& show);
+    // request or the run failed (refused: the engine refused its input
+    // before the run started); nothing after kDone.
+    static void Report(Result result, const CString& name, const CString& why, const BoxShower& show,
+                       bool refused = false);
+    // Whether the status file of the run {folder}/{name} says that the
+    // engine refused its input before any step.
+    static bool InputRefused(const CString& folder, const CString& name);
     // Send, then Report.
     static Result SendAndReport(const CString& text, const CString& name, bool remote,
                                 std::unique_ptr<platform::LocalObject>& holder, const BoxShower& show);
@@ -63,6 +68,8 @@ public:
     static constexpr UINT kMsgRunning = 280;
     // The run failed (name, the cause).
     static constexpr UINT kMsgRunFailed = 281;
+    // The engine refused the run's input (name, the value it names).
+    static constexpr UINT kMsgRunRefused = 8501;
     // The continuation's trajectory cannot be joined (name, the cause),
     // with what the user can do; the batch queue, which joins every run.
     static constexpr UINT kMsgCannotJoin = 2776;

@@ -67,6 +67,10 @@ public:
     // trial: for a check or an estimate, which try a copy of the document
     // as it stands: nothing is saved and no output is removed.
     BOOL CheckBeforeRun(velt::doc::CZepDoc& doc, bool trial = false);
+    // True, after a box that says why, when the engine would not run the
+    // document as it stands (its input converted as the run converts it):
+    // asked before anything is saved or removed.
+    static bool RefusedByEngine(velt::doc::CZepDoc& doc);
     // Sends the request of the run name; a box names the run and the cause
     // when no program takes it or the run fails.
     BOOL RequestRun(const CString& text, const CString& name);
