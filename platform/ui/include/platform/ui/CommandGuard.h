@@ -83,6 +83,12 @@ void EndUncaughtFailuresWithABox();
 // went or why it could not be kept.
 std::string KeepUnsavedWorkInWords();
 
+// The same at an end the user did not choose, once: then, after
+// beforeSteps, the program's ending steps (platform/EndingSteps.h) run. A
+// copy that the next start cannot find by itself is told to the desktop's
+// notifications as well.
+std::string KeepWorkAtUnchosenEnd(const std::function<void()>& beforeSteps = {});
+
 // A test's hook into the roads by which actions enter a program. It exists
 // only in builds made for the tests (VELT_TEST_HOOKS); elsewhere it does
 // nothing. There, when the environment variable VELT_TEST_FAULT names a file
