@@ -4,8 +4,10 @@
 #include "VeltMdRun/CFileEstimateDlg.h"
 #include "VeltMdRun/CMdEstimateDlg.h"
 #include "VeltMdRun/CMdStatusDlg.h"
+#include "VeltMdRun/HeldRunRecord.h"
 #include "VeltMdRun/MdRunRequest.h"
 
+#include "platform/EndingSteps.h"
 #include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
@@ -100,7 +102,8 @@ bool Exists(const CString& path)
 }
 
 // A folder of its own under the system's temporary folder, for a check or
-// an estimate; it goes, with what the trial left in it, with the object.
+// an estimate; it goes, with what the trial left in it, with the object, or
+// at an end of the program that its user did not choose.
 class TrialFolder {
 public:
     TrialFolder()
@@ -113,9 +116,15 @@ public:
             m_cause = std::strerror(errno);
         else
             m_path = path.c_str();
+        if (!m_path.IsEmpty())
+            m_atEnd.emplace([path](const std::string&) {
+                std::error_code ignored;
+                std::filesystem::remove_all(path, ignored);
+            });
     }
     ~TrialFolder()
     {
+        m_atEnd.reset();
         std::error_code ec;
         if (!m_path.IsEmpty())
             std::filesystem::remove_all(m_path.str(), ec);
@@ -128,6 +137,7 @@ public:
 
 private:
     CString m_path, m_cause;
+    std::optional<platform::EndingStep> m_atEnd;
 };
 
 // A file written whole into a folder of the program's own; false with the
@@ -336,8 +346,15 @@ BOOL MdRunRoad::RunOneInput(CZepDoc& doc, const CString& folder, const CString& 
     // A normal run writes its trajectory anew.
     if (doc.m_runMode == 0)
         CloseViewersOn(folder, name);
+    // Ended unasked while the run holds it, this program's next start says
+    // where the run stopped (the run-progress program keeps a restart file
+    // there as it ends too).
+    std::optional<platform::EndingStep> held;
+    if (doc.m_runMode == 0)
+        held.emplace([folder, name](const std::string& program) { HeldRunRecord::Record(program, folder, name); });
     if (!RequestRun(text, name))
         return FALSE;
+    held.reset();
     if (doc.m_runMode != 0)
         return TRUE;
     // A run that did not end normally is neither merged nor continued.
