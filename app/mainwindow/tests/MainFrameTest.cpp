@@ -3720,6 +3720,32 @@ std::string SaveWaterWithPotentials(const TempEnvironment& env)
     return water;
 }
 
+// argon.zep in the test's root: 32 argon atoms given their potentials by
+// the shipped rules, NVT at 90 K in steps of 5 fs, stored every interval
+// steps; empty when it could not be made.
+std::string SaveArgonRun(const TempEnvironment& env, int steps, int interval)
+{
+    velt::db::KesEnv::SetDir(velt::db::KesEnv::DIR_POTLIB, VELT_SHIPPED_POTLIB);
+    CZepDoc argon;
+    KesDbMolCrystal sys;
+    doc_test::FillArgonCrystal(sys, 2, 5.7);
+    argon.SetSystemFromCrystal(sys);
+    velt::ff::ApplyPriorityRules(argon, {0}, FALSE);
+    velt::ff::AssignAllPotentials(argon);
+    argon.SetInterCutoff(5.0);
+    argon.SetEnsemble(1); // NVT
+    argon.SetTemperature(90.0);
+    argon.SetTimeStep(5.0);
+    argon.SetTotalSteps(steps);
+    argon.SetFirstOutputStep(interval);
+    argon.SetLastOutputStep(steps);
+    argon.SetOutputInterval(interval);
+    const std::string path = env.Path("argon.zep");
+    const bool saved = !argon.HasNoPotentials() && argon.OnSaveDocument(path.c_str());
+    velt::db::KesEnv::ResetToDefaults();
+    return saved ? path : std::string();
+}
+
 // A walk that ended well, with no failed check and each of the passes named.
 void ExpectWalkPassed(const XWalk& walk, const std::vector<std::string>& passes)
 {
@@ -3788,26 +3814,9 @@ TEST(MainProgramKeys, F1OpensAPageFromEveryWindowAndAltReachesTheLabelledBox)
 TEST(MainProgramKeys, ConditionsChangedSavedAndRunByKeys)
 {
     TempEnvironment env;
-    velt::db::KesEnv::SetDir(velt::db::KesEnv::DIR_POTLIB, VELT_SHIPPED_POTLIB);
-    // 32 argon atoms with their potentials, 20 steps of 5 fs.
-    CZepDoc argon;
-    KesDbMolCrystal sys;
-    doc_test::FillArgonCrystal(sys, 2, 5.7);
-    argon.SetSystemFromCrystal(sys);
-    velt::ff::ApplyPriorityRules(argon, {0}, FALSE);
-    velt::ff::AssignAllPotentials(argon);
-    argon.SetInterCutoff(5.0);
-    argon.SetEnsemble(1); // NVT
-    argon.SetTemperature(90.0);
-    argon.SetTimeStep(5.0);
-    argon.SetTotalSteps(20);
-    argon.SetFirstOutputStep(10);
-    argon.SetLastOutputStep(20);
-    argon.SetOutputInterval(10);
-    ASSERT_FALSE(argon.HasNoPotentials());
-    const std::string input = env.Path("argon.zep");
-    ASSERT_TRUE(argon.OnSaveDocument(input.c_str()));
-    velt::db::KesEnv::ResetToDefaults();
+    // 20 steps of 5 fs.
+    const std::string input = SaveArgonRun(env, 20, 10);
+    ASSERT_FALSE(input.empty());
 
     const XWalk walk = RunXWalk(VELT_SAVE_RUN_KEYS_SCRIPT, {input}, env.Path("keys.log"));
     const std::string& log = walk.log;
@@ -3922,26 +3931,9 @@ TEST(MainProgramKeys, TheDisplaysEndKeepsTheEditedInputAndTheRunsStep)
     TempEnvironment env;
     const std::string water = SaveWaterWithPotentials(env);
     ASSERT_FALSE(water.empty());
-    velt::db::KesEnv::SetDir(velt::db::KesEnv::DIR_POTLIB, VELT_SHIPPED_POTLIB);
-    // 32 argon atoms given their potentials, far more steps than the walk waits.
-    CZepDoc argon;
-    KesDbMolCrystal sys;
-    doc_test::FillArgonCrystal(sys, 2, 5.7);
-    argon.SetSystemFromCrystal(sys);
-    velt::ff::ApplyPriorityRules(argon, {0}, FALSE);
-    velt::ff::AssignAllPotentials(argon);
-    argon.SetInterCutoff(5.0);
-    argon.SetEnsemble(1); // NVT
-    argon.SetTemperature(90.0);
-    argon.SetTimeStep(5.0);
-    argon.SetTotalSteps(20000000);
-    argon.SetFirstOutputStep(100000);
-    argon.SetLastOutputStep(20000000);
-    argon.SetOutputInterval(100000);
-    ASSERT_FALSE(argon.HasNoPotentials());
-    const std::string run = env.Path("argon.zep");
-    ASSERT_TRUE(argon.OnSaveDocument(run.c_str()));
-    velt::db::KesEnv::ResetToDefaults();
+    // Far more steps than the walk waits.
+    const std::string run = SaveArgonRun(env, 20000000, 100000);
+    ASSERT_FALSE(run.empty());
 
     const XWalk walk = RunXWalk(VELT_DISPLAY_END_SCRIPT, {water, run}, env.Path("display.log"));
     if (walk.Skipped())

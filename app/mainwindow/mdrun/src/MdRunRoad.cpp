@@ -346,11 +346,11 @@ BOOL MdRunRoad::RunOneInput(CZepDoc& doc, const CString& folder, const CString& 
     // A normal run writes its trajectory anew.
     if (doc.m_runMode == 0)
         CloseViewersOn(folder, name);
-    // Ended unasked while the run holds it, this program's next start says
-    // where the run stopped (the run-progress program keeps a restart file
-    // there as it ends too).
+    // Ended unasked while the run of the user's input holds it (not a fit's
+    // trial), this program's next start says where the run stopped (the
+    // run-progress program keeps a restart file there as it ends too).
     std::optional<platform::EndingStep> held;
-    if (doc.m_runMode == 0)
+    if (doc.m_runMode == 0 && &doc == m_ctx.doc)
         held.emplace([folder, name](const std::string& program) { HeldRunRecord::Record(program, folder, name); });
     if (!RequestRun(text, name))
         return FALSE;
