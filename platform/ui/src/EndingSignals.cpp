@@ -33,6 +33,9 @@ volatile std::sig_atomic_t displayGone = 0;
 volatile std::sig_atomic_t graceExitCode = 128 + SIGTERM;
 std::atomic<unsigned> graceSeconds {EndingSignals::kDefaultGraceSeconds};
 QtMessageHandler qtHandler = nullptr;
+// One road ends the program: what comes meanwhile (the display going while
+// a signal's copies are written) waits for its end.
+std::atomic<bool> ending {false};
 
 // Qt's own words as its connection to the X server breaks (the server ended
 // or crashed, the session closed); Qt ends the process after them.
@@ -88,11 +91,6 @@ std::string KeepWork(const std::string& first)
 // the process at once. The work is kept first, as at a signal.
 [[noreturn]] void EndWithoutDisplay()
 {
-    static bool ending = false;
-    if (ending) // a word of Qt's while the work is kept
-        for (;;)
-            ::pause();
-    ending = true;
     ArmGrace(graceSeconds.load(std::memory_order_relaxed), kDisplayGoneExitCode);
     // A question would wait for an answer nobody can give.
     platform::SetMessageBoxHandler(nullptr);
@@ -107,6 +105,9 @@ std::string KeepWork(const std::string& first)
 
 [[noreturn]] void KeepWorkAndEnd()
 {
+    if (ending.exchange(true))
+        for (;;)
+            ::pause();
     if (displayGone)
         EndWithoutDisplay();
     const int sig = arrived;
@@ -133,13 +134,16 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
         std::fprintf(stderr, "%s\n", qUtf8Printable(message));
     if (type == QtDebugMsg || type == QtInfoMsg || !message.startsWith(QLatin1String(kXConnectionBroke)))
         return;
+    // Qt ends the process once this returns: it must not while a road keeps the work.
+    const bool first = !ending.exchange(true);
     const QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread())
+    if (first && (!app || QThread::currentThread() == app->thread()))
         EndWithoutDisplay();
     // Another thread met it: the user-interface thread ends the program, and
     // this one must not go back to Qt, which would end it first.
-    if (!displayGone) {
+    if (first) {
         displayGone = 1;
+        ending = false; // the road is the user-interface thread's to take
         ArmGrace(graceSeconds.load(std::memory_order_relaxed), kDisplayGoneExitCode);
         Wake();
     }
