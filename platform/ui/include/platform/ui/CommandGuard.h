@@ -3,7 +3,8 @@
 // program (a menu item, a key, a button, a timer, a paint, a drop, a posted
 // command) runs under it. What such an action throws ends that action only;
 // what escapes every guard ends the program, after the unsaved work went to
-// recovery copies. It stands on nothing else of the window layer.
+// recovery copies. It stands on nothing else of the window layer but the
+// desktop's notifications.
 #include "platform/Types.h"
 
 #include <exception>
