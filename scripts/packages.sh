@@ -16,6 +16,8 @@ PACKAGES=(
   # input from outside the program, and a window manager that frames,
   # places and closes the windows as a desktop does.
   imagemagick xdotool openbox
+  # The test of the desktop's notifications starts a session bus of its own.
+  dbus-daemon
   # The on-demand checks of the computed properties integrate the stored
   # stresses again with numpy (scripts/green-kubo-check.py).
   python3-numpy

@@ -348,6 +348,9 @@ pid_t StartWorker(const Launch& launch, const WorkerArgs& args)
         // The worker's scratch is its private folder (below).
         if (v.rfind("TMPDIR=", 0) == 0)
             continue;
+        // The user's own components, which still leave the display's out (below).
+        if (v.rfind("HWLOC_COMPONENTS=", 0) == 0)
+            continue;
         isolatedSet = isolatedSet || v.rfind("OMPI_MCA_ess_singleton_isolated=", 0) == 0;
         sessionSet = sessionSet || v.rfind("OMPI_MCA_orte_tmpdir_base=", 0) == 0;
         env.push_back(v);
@@ -371,9 +374,11 @@ pid_t StartWorker(const Launch& launch, const WorkerArgs& args)
     // MPI's hardware discovery would open every X display from :0 to :9 to
     // look for graphics cards: a display server that ends meanwhile ends
     // the worker through Xlib's exit, and one that hangs holds up the run's
-    // start. The engine computes on no graphics card.
-    if (!std::getenv("HWLOC_COMPONENTS"))
-        env.emplace_back("HWLOC_COMPONENTS=-gl");
+    // start. The engine computes on no graphics card: an exclusion holds
+    // wherever it stands in the list, so a list of the user's keeps it too.
+    const char* components = std::getenv("HWLOC_COMPONENTS");
+    env.push_back(components && *components ? std::string("HWLOC_COMPONENTS=") + components + ",-gl"
+                                            : std::string("HWLOC_COMPONENTS=-gl"));
     if (::geteuid() == 0 && !launch.words.empty()) {
         env.emplace_back("OMPI_ALLOW_RUN_AS_ROOT=1");
         env.emplace_back("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1");

@@ -4,13 +4,15 @@
 // that byte means the host process ended during the run: the guard gives
 // the worker a moment to notice by itself (it then writes why it stopped),
 // ends every process of the worker's session (its ranks too), whatever
-// state it is in, removes the run's private folder once none runs and,
-// when the worker could not say how the run ended, says it in the status
-// and error files. Arguments: the worker's session, the private folder,
+// state it is in, removes the run's private folder once none runs, and the
+// run's lock file unless another run of the name holds it, and, when the
+// worker could not say how the run ended, says it in the status and error
+// files. Arguments: the worker's session, the private folder,
 // the run folder and the run's name.
 #include "RunProcesses.h"
 #include "RunReport.h"
 #include "VeltDB/EngineFiles.h"
+#include "VeltDB/RunLock.h"
 #include "platform/File.h"
 
 #include <cerrno>
@@ -65,6 +67,13 @@ int main(int argc, char** argv)
     std::error_code ignored;
     // OpenMPI's session folder lies inside it too.
     std::filesystem::remove_all(folder, ignored);
+    // The kernel gave the run's lock up with the last process that held it;
+    // its file goes once it is taken here, so never while a new run of the
+    // name holds it.
+    velt::db::RunLock lock;
+    std::string busy;
+    if (lock.Acquire(runFolder, name, busy))
+        lock.Release();
     // A worker that noticed has said how the run ended; one that was stopped,
     // hung or still setting up has not.
     if (::chdir(runFolder.c_str()) == 0) {

@@ -65,11 +65,14 @@ bool EndSession(pid_t session, std::chrono::milliseconds limit)
         return false;
     const auto until = std::chrono::steady_clock::now() + limit;
     for (;;) {
-        // The leader's group first: a process it starts meanwhile is in it.
-        ::kill(-session, SIGKILL);
+        // The group is signalled only while a process of the session is
+        // left: its number is then still the session's, never one the system
+        // gave anew to an unrelated process.
         const std::vector<pid_t> members = SessionMembers(session);
         if (members.empty())
             return true;
+        // The leader's group first: a process it starts meanwhile is in it.
+        ::kill(-session, SIGKILL);
         for (const pid_t pid : members)
             ::kill(pid, SIGKILL);
         if (std::chrono::steady_clock::now() >= until)

@@ -127,7 +127,8 @@ private:
 
 // The worker and its ranks compute on no graphics card: MPI's hardware
 // discovery must not open the X displays, where a display server that
-// ends during the run's start would end the worker with it.
+// ends during the run's start would end the worker with it. A list of
+// components the user sets for the hardware discovery keeps that so.
 TEST_F(EngineRun, TheEngineOpensNoXDisplay)
 {
     CountingXDisplays displays;
@@ -135,16 +136,25 @@ TEST_F(EngineRun, TheEngineOpensNoXDisplay)
         GTEST_SKIP() << "every display from :0 to :9 is taken";
     // What the engine gives its worker, not what this process was given.
     const std::string given = std::getenv("HWLOC_COMPONENTS") ? std::getenv("HWLOC_COMPONENTS") : "";
-    ::unsetenv("HWLOC_COMPONENTS");
-    for (const char* ranks : {"1", "2"}) {
-        LauncherSetting setting("mpirun -np {ranks}", ranks);
-        const std::string name = std::string("ranks") + ranks;
-        // 500 atoms: enough for two ranks.
-        EXPECT_EQ(Run(name, ArgonLiquid(5, 1, 20, 10, 2.0, 90.0)), kRunEndedNormally) << ReadText(File(name + ".err"));
-        EXPECT_EQ(displays.clients.exchange(0), 0) << ranks << " rank(s), " << displays.listeners.size() << " displays";
+    for (const char* users : {"", "-cuda"}) {
+        if (*users)
+            ::setenv("HWLOC_COMPONENTS", users, 1);
+        else
+            ::unsetenv("HWLOC_COMPONENTS");
+        for (const char* ranks : {"1", "2"}) {
+            LauncherSetting setting("mpirun -np {ranks}", ranks);
+            const std::string name = std::string("ranks") + ranks;
+            // 500 atoms: enough for two ranks.
+            EXPECT_EQ(Run(name, ArgonLiquid(5, 1, 20, 10, 2.0, 90.0)), kRunEndedNormally)
+                << ReadText(File(name + ".err"));
+            EXPECT_EQ(displays.clients.exchange(0), 0) << ranks << " rank(s), " << displays.listeners.size()
+                                                        << " displays, the user's components '" << users << "'";
+        }
     }
     if (!given.empty())
         ::setenv("HWLOC_COMPONENTS", given.c_str(), 1);
+    else
+        ::unsetenv("HWLOC_COMPONENTS");
 }
 
 TEST_F(EngineRun, TwoRanksGiveTheNumbersOfOne)

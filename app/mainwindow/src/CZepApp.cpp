@@ -18,6 +18,7 @@
 #include "VeltConditions/CNaviFileOpenDlg.h"
 #include "VeltConditions/ConditionSettings.h"
 #include "VeltConditions/NaviSteps.h"
+#include "VeltMdRun/HeldRunRecord.h"
 #include "platform/Document.h"
 #include "platform/File.h"
 #include "platform/LocalServer.h"
@@ -29,6 +30,7 @@
 
 #include <QMainWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -261,6 +263,8 @@ StartResult CZepApp::InitInstance(const std::vector<std::string>& args)
     // window, they never outlive it.
     platform::ui::PostCommand(m_frame->GetMainWindow(), [this] {
         OfferRecoveryCopies();
+        HeldRunRecord::Tell(ProgramName(), m_strProductTitle,
+                            [this](const CString& input) { OpenByExtension(input); });
         if (m_profile.GetProfileInt(kSettings, kShowWelcome, 1) == 1 && m_commands.Has(ID_WELCOME))
             m_commands.Execute(ID_WELCOME);
         if (m_nRunMode == 1 && m_commands.Has(navi::kStartNavigator))
@@ -419,6 +423,37 @@ std::string CZepApp::ProgramName() const
     return application ? application->GetName() : std::string(kAppName);
 }
 
+namespace {
+
+// Whether path lies in the system's temporary folder, which a restart of
+// the system may empty.
+bool InTempFolder(const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+    if (ec)
+        return false;
+    const std::filesystem::path file = std::filesystem::path(path).lexically_normal();
+    const auto [inTemp, inFile] =
+        std::mismatch(temp.begin(), temp.end(), file.begin(), file.end());
+    return inTemp == temp.end() && inFile != file.end();
+}
+
+// A deletion of a recovery copy is a choice of its own: the offer's button
+// leads to this question, whose default keeps the copy.
+bool ConfirmDeletion(const CString& copy)
+{
+    platform::MessageBoxRequest box;
+    box.stringId = IDS_RECOVERY_DELETE_SURE;
+    box.text = ZepText(IDS_RECOVERY_DELETE_SURE, {copy});
+    box.type = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
+    box.buttons = {platform::LoadResourceString(IDS_RECOVERY_DELETE_YES),
+                   platform::LoadResourceString(IDS_RECOVERY_DELETE_NO)};
+    return platform::ShowMessageBox(box) == IDYES;
+}
+
+} // namespace
+
 void CZepApp::OfferRecoveryCopies()
 {
     const std::string program = ProgramName();
@@ -439,9 +474,14 @@ void CZepApp::OfferRecoveryCopies()
                            {m_strProductTitle, kept.title, kept.copy,
                             kept.original.IsEmpty() ? platform::LoadResourceString(IDS_RECOVERY_NEW_INPUT)
                                                     : kept.original});
+        if (InTempFolder(platform::ToNativePath(copy)))
+            box.text += platform::LoadResourceString(IDS_RECOVERY_IN_TEMP);
+        // Yes opens, No deletes, Cancel (and Escape) keeps: said as such.
         box.type = MB_YESNOCANCEL | MB_ICONQUESTION;
+        box.buttons = {platform::LoadResourceString(IDS_RECOVERY_OPEN), platform::LoadResourceString(IDS_RECOVERY_DELETE),
+                       platform::LoadResourceString(IDS_RECOVERY_KEEP)};
         const int answer = platform::ShowMessageBox(box);
-        if (answer == IDCANCEL)
+        if (answer == IDCANCEL || answer == platform::kBoxWithdrawn)
             continue;
         // Opened, the copy stays until the work is saved: a second end
         // before that still finds it. An open that failed has said why; the
@@ -452,6 +492,8 @@ void CZepApp::OfferRecoveryCopies()
             MarkHeldFiles();
             continue;
         }
+        if (!ConfirmDeletion(kept.copy))
+            continue;
         std::filesystem::remove(platform::ToNativePath(copy), ec);
         if (!std::filesystem::exists(platform::ToNativePath(copy), ec))
             platform::ForgetRecoveryCopy(program, copy);

@@ -194,6 +194,15 @@ enum : UINT {
     // The next start's offer of a recovery copy, and its "a new input".
     IDS_RECOVERY_OFFER = 3300,
     IDS_RECOVERY_NEW_INPUT = 3301,
+    // The offer's buttons; a deletion is confirmed by a question of its own.
+    IDS_RECOVERY_OPEN = 8400,
+    IDS_RECOVERY_DELETE = 8401,
+    IDS_RECOVERY_KEEP = 8402,
+    IDS_RECOVERY_DELETE_SURE = 8403,
+    IDS_RECOVERY_DELETE_YES = 8404,
+    IDS_RECOVERY_DELETE_NO = 8405,
+    // Said of a copy that lies in the temporary folder.
+    IDS_RECOVERY_IN_TEMP = 8406,
     // An input opened that another window holds open too.
     IDS_OPEN_IN_OTHER_WINDOW = 3303,
     IDS_RUN_MODE_EXPERT = 6310,

@@ -2,8 +2,10 @@
 
 #include "VeltDB/KesEnv.h"
 #include "VeltDocument/CZepDoc.h"
+#include "platform/File.h"
+#include "platform/FileIdentity.h"
 
-#include <functional>
+#include <filesystem>
 
 using velt::doc::CZepDoc;
 
@@ -26,7 +28,7 @@ DocumentHistory::State DocumentHistory::Take() const
     return state;
 }
 
-std::size_t DocumentHistory::ImageOf(State& state) const
+std::uint64_t DocumentHistory::ImageOf(State& state) const
 {
     if (state.image)
         return *state.image;
@@ -38,12 +40,27 @@ std::size_t DocumentHistory::ImageOf(State& state) const
         const CString path = m_doc.HasNoPath()
             ? m_doc.GetZeputFolder() + "/" + m_doc.GetZeputName() + velt::db::KesEnv::GetTail(velt::db::KesEnv::TAIL_ZEP)
             : m_doc.GetPathName();
-        state.image = std::hash<std::string> {}(image.WriteZepBytes(path));
+        state.image = platform::HashBytes(image.WriteZepBytes(path));
     } catch (...) {
-        static std::size_t unwritten = 0;
+        static std::uint64_t unwritten = 0;
         state.image = ++unwritten;
+        state.written = false;
     }
     return *state.image;
+}
+
+void DocumentHistory::FollowFile()
+{
+    const platform::FileIdentity& file = m_doc.GetFileIdentity();
+    const std::string native = platform::ToNativePath(m_doc.GetPathName().str());
+    if (!m_doc.IsModified() || m_doc.HasNoPath() || !file.IsOf(native))
+        return;
+    // Only while the file is there and still holds it: a file gone, or
+    // another program's content there, leaves the work to be saved.
+    std::error_code ec;
+    if (ImageOf(m_settled) == file.ContentHash() && m_settled.written && std::filesystem::is_regular_file(native, ec) &&
+        !file.ContentChanged())
+        m_doc.SetModifiedFlag(FALSE);
 }
 
 void DocumentHistory::Reset()
@@ -61,12 +78,13 @@ void DocumentHistory::Settle()
     State now = Take();
     m_settledChanges = m_doc.ChangeCount();
     // Marked modified, but the input would be saved as it was: no change.
-    if (ImageOf(now) == ImageOf(m_settled))
-        return;
-    m_past.push_back(std::move(m_settled));
-    m_settled = std::move(now);
-    m_future.clear();
-    Trim();
+    if (ImageOf(now) != ImageOf(m_settled)) {
+        m_past.push_back(std::move(m_settled));
+        m_settled = std::move(now);
+        m_future.clear();
+        Trim();
+    }
+    FollowFile();
 }
 
 void DocumentHistory::Drop()
@@ -102,6 +120,7 @@ bool DocumentHistory::Step(std::deque<State>& from, std::deque<State>& to)
     to.push_back(std::move(m_settled));
     Restore(from.back());
     from.pop_back();
+    FollowFile();
     return true;
 }
 

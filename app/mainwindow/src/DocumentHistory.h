@@ -5,6 +5,9 @@
 // file holds (the system is made from it again); a change is whatever the
 // document was marked modified for since the last one was taken in, and
 // one that leaves the input as its file would hold it unchanged is none.
+// A change or an undo that brings the input back to the bytes it read from
+// its file, or last wrote there, leaves nothing to save: the modified flag
+// goes.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -46,12 +49,16 @@ public:
 private:
     struct State {
         std::shared_ptr<const velt::doc::CZepDoc> doc;
-        std::optional<std::size_t> image; // what its file would hold, once asked
+        std::optional<std::uint64_t> image; // what its file would hold, once asked
+        bool written = true; // false when it cannot be written
         std::int64_t atoms = 0;
     };
     State Take() const;
     // The hash of what the state's file would hold, worked out once.
-    std::size_t ImageOf(State& state) const;
+    std::uint64_t ImageOf(State& state) const;
+    // Clears the modified flag when the settled state is what the file held
+    // as it was read or last saved.
+    void FollowFile();
     // The state at the end of from becomes the document's; the one it had
     // goes to the end of to.
     bool Step(std::deque<State>& from, std::deque<State>& to);

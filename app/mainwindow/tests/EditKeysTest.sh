@@ -2,7 +2,8 @@
 # Keys typed into Velt under a window manager, on each MD input named:
 # Delete, Ctrl+X and Edit > Cut with nothing selected change nothing;
 # Ctrl+A, Delete (the drop of the potentials confirmed), Ctrl+Z and Ctrl+S
-# save the input with all its potentials. Each input is worked on in a copy.
+# leave the input's file with all its potentials (saved, or, undone back to
+# what the file holds, left as it was). Each input is worked on in a copy.
 #
 #   EditKeysTest.sh BIN_FOLDER INPUT.zep...
 #
@@ -31,7 +32,13 @@ walk() { # walk FILE WHAT: the keys on one input
     check "$what: deleting every atom asks before the potentials go" answer Return
     keys ' - Quillon$' ctrl+z
     sleep 1
-    check "$what: Ctrl+S saves the input" save_and_wait "$file"
+    # Undone back to the bytes its file holds, the input has nothing left
+    # to save; otherwise (a file another writer made) Ctrl+S saves it.
+    if grep -q '\*' <<<"$(title_of ' - Quillon$')"; then
+        check "$what: Ctrl+S saves the input" save_and_wait "$file"
+    else
+        check "$what: the undo leaves nothing to save: the file is as it was" cmp -s "$file" "$WORK/original.zep"
+    fi
     check "$what: the saved input holds every potential it had" test "$(potentials "$file")" == "$expected"
     stop_velt
 }
@@ -40,6 +47,7 @@ n=0
 for input in "$@"; do
     n=$((n + 1))
     cp "$input" "$WORK/runs/input$n.zep"
+    cp "$input" "$WORK/original.zep"
     walk "$WORK/runs/input$n.zep" "$(basename "$input")"
 done
 exit $failed

@@ -157,8 +157,10 @@ TEST_F(FitCommandTest, RunFitsTwoSigmasOnTheStandInEngineOrStopsOnCancel)
         velt::doc::CZepDoc& doc = *app->GetDocument();
         fit_test::MakeArgonDoc(doc, {"A", "B"}, 4, 12.0, env.Path(c.what), "argon");
         fs::remove_all(work + "/argon");
-        // The user's document as the fit finds it: changed since its save.
-        std::snprintf(doc.m_comment2, sizeof doc.m_comment2, "changed after the save");
+        // The user's document as the fit finds it: changed since its save
+        // (each case's change its own: the save holds the case before's).
+        const std::string comment = std::string("changed after the save: ") + c.what;
+        std::snprintf(doc.m_comment2, sizeof doc.m_comment2, "%s", comment.c_str());
         doc.SetModifiedFlag(TRUE);
         const CString userPath = doc.GetPathName();
         const std::string userBytes = doc.WriteZepBytes(userPath);
@@ -223,7 +225,7 @@ TEST_F(FitCommandTest, RunFitsTwoSigmasOnTheStandInEngineOrStopsOnCancel)
         // on it, unsaved change and all, and no trial input became recent.
         velt::doc::CZepDoc trial;
         ASSERT_TRUE(trial.OnOpenDocument((shownFolder + "/argon.zep").c_str()));
-        EXPECT_STREQ(trial.m_comment2, "changed after the save");
+        EXPECT_EQ(std::string(trial.m_comment2), comment);
         EXPECT_EQ(doc.GetPathName(), userPath);
         EXPECT_EQ(app->GetMainFrame()->GetMainWindow()->windowTitle(), userTitle);
         EXPECT_TRUE(doc.IsModified());

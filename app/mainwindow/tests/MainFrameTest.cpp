@@ -43,7 +43,11 @@
 #include "platform/File.h"
 #include "platform/FileInUseMark.h"
 #include "platform/Document.h"
+#include "platform/NextStartRecord.h"
 #include "TurnSelectionDlg.h"
+#include "VeltDB/EngineFiles.h"
+#include "VeltDB/RestartFile.h"
+#include "VeltMdRun/HeldRunRecord.h"
 #include "VeltConditions/CCondTemplateDlg.h"
 #include "VeltBuilding/RandomCell.h"
 #include "VeltBS/Calc.h"
@@ -928,6 +932,41 @@ TEST_F(MainWindowTest, UndoTakesTheLastChangeWhateverItWasAndRedoDoesItAgain)
     EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 6);
 }
 
+// OK on an MD Conditions sheet left as it was changes nothing to save; a
+// change and its undo come back to the saved input, whose title then has no
+// "*" and whose end asks nothing.
+TEST_F(MainWindowTest, OkOnAnUnchangedSheetAndAnUndoBackToTheSaveLeaveNothingToSave)
+{
+    Start();
+    app->OpenByExtension(SaveWaterInput("melt.zep", 2).c_str());
+    ASSERT_EQ(Frame().GetMainWindow()->windowTitle(), "melt - Quillon");
+    const auto sheet = [this](const char* temperature) {
+        OnModal<CMdOptionDlg>([temperature](CMdOptionDlg& s) {
+            if (temperature)
+                s.GetGeneralPage().SetDlgItemText(CMdOptionGenPg::IDC_TEMPERATURE, temperature);
+            s.PressButton(IDOK);
+        });
+        ASSERT_TRUE(Frame().SendCommand(ID_MD_OPTION));
+        platform::ui::PumpMessages();
+    };
+    sheet(nullptr);
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_EQ(Frame().GetMainWindow()->windowTitle(), "melt - Quillon");
+
+    sheet("350");
+    EXPECT_EQ(Frame().GetMainWindow()->windowTitle(), "melt* - Quillon");
+    Frame().UpdateCommands();
+    ASSERT_TRUE(Frame().SendCommand(ID_EDIT_UNDO));
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_EQ(Frame().GetMainWindow()->windowTitle(), "melt - Quillon");
+    boxes.Clear();
+    EXPECT_TRUE(Doc().SaveModified());
+    EXPECT_TRUE(boxes.Shown().empty()) << "the end asks nothing";
+    Frame().UpdateCommands();
+    ASSERT_TRUE(Frame().SendCommand(ID_EDIT_REDO));
+    EXPECT_EQ(Frame().GetMainWindow()->windowTitle(), "melt* - Quillon");
+}
+
 TEST_F(MainWindowTest, IconListsTakeTheirIconsFromTheImageTable)
 {
     Start();
@@ -1261,7 +1300,7 @@ TEST_F(MainWindowTest, SaveAsWritesTheKindOfItsExtension)
     EXPECT_FALSE(Doc().IsModified());
 
     const std::string bmp = env.Path("view.bmp");
-    Doc().SetModifiedFlag(TRUE);
+    Doc().SetTemperature(Doc().m_temperature + 1.0);
     ChooseInNextFileDialog(bmp);
     Frame().SendCommand(ID_FILE_SAVE_AS);
     std::FILE* f = std::fopen(bmp.c_str(), "rb");
@@ -2838,6 +2877,118 @@ TEST_F(MainWindowTest, ARecoveredCopyStaysUntilItsWorkIsSaved)
     EXPECT_TRUE(platform::KeptRecoveryCopies(qt->GetName()).empty());
 }
 
+// The offer says what each answer does; a deletion is a choice of its own,
+// confirmed by a question whose default keeps the copy, so no single key at
+// the offer deletes it. A copy only the temporary folder could take, in an
+// end whose home was too full to record it, is offered at the next start
+// too, with where it lies and that the system may empty that folder.
+TEST_F(MainWindowTest, TheRecoveryOfferDeletesOnlyOnAConfirmedChoiceAndNamesACopyInTheTemporaryFolder)
+{
+    const std::string temp = env.Path("tmp");
+    std::filesystem::create_directories(temp);
+    const std::string savedTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    ::setenv("TMPDIR", temp.c_str(), 1);
+    Start();
+    const std::string path = SaveWaterInput("gone/argon.zep", 2);
+    app->OpenByExtension(path.c_str());
+    Doc().SetTemperature(321.0);
+    // Neither the input's folder nor the Data folder takes the copy, nor
+    // the settings store its record.
+    std::filesystem::remove_all(env.Path("gone"));
+    KesEnv::SetDir(KesEnv::DIR_PRV_DATA, env.Path("no-data").c_str());
+    const std::string registry = platform::RegistryStore::DefaultPath();
+    const std::string settings = TempEnvironment::ReadFile(registry);
+    std::filesystem::remove(registry);
+    std::filesystem::create_directories(registry);
+    const std::vector<platform::RecoveryCopy> kept = platform::KeepUnsavedWork(qt->GetName());
+    std::filesystem::remove_all(registry);
+    ASSERT_TRUE(platform::WriteFileAtomically(registry, settings));
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string copy = temp + "/argon_recovered.zep";
+    ASSERT_EQ(kept[0].copy, copy.c_str());
+    EXPECT_TRUE(kept[0].unrecorded.IsEmpty()) << kept[0].unrecorded.str();
+
+    struct NextStart {
+        std::vector<int> answers;
+        std::vector<UINT> asked;
+        bool kept;
+    };
+    const NextStart starts[] = {
+        {{IDNO, IDNO}, {IDS_RECOVERY_OFFER, IDS_RECOVERY_DELETE_SURE}, true}, // Delete it..., then Keep it
+        {{IDCANCEL}, {IDS_RECOVERY_OFFER}, true}, // Keep it for later
+        {{IDNO, IDYES}, {IDS_RECOVERY_OFFER, IDS_RECOVERY_DELETE_SURE}, false}, // confirmed
+        {{}, {}, false},
+    };
+    for (const NextStart& start : starts) {
+        const std::string what = ::testing::PrintToString(start.answers);
+        app.reset(); // ended without its own end
+        boxes.Clear();
+        for (int a : start.answers)
+            boxes.Answer(a);
+        Start();
+        ASSERT_EQ(boxes.ShownIds(), start.asked) << what;
+        EXPECT_EQ(std::filesystem::exists(copy), start.kept) << what;
+        EXPECT_EQ(platform::KeptRecoveryCopies(qt->GetName()).size(), start.kept ? 1u : 0u) << what;
+        if (start.asked.empty())
+            continue;
+        const platform::MessageBoxRequest& offer = boxes.Shown()[0];
+        EXPECT_NE(offer.text.Find(copy.c_str()), -1) << offer.text.str();
+        EXPECT_NE(offer.text.Find(platform::LoadResourceString(IDS_RECOVERY_IN_TEMP)), -1) << offer.text.str();
+        EXPECT_EQ(offer.buttons, (std::vector<CString> {"&Open the copy", "&Delete it...", "&Keep it for later"}));
+        if (start.asked.size() > 1) {
+            const platform::MessageBoxRequest& sure = boxes.Shown()[1];
+            EXPECT_NE(sure.text.Find(copy.c_str()), -1) << sure.text.str();
+            EXPECT_EQ(platform::DefaultButton(sure.type), IDNO) << "its default keeps the copy";
+            EXPECT_EQ(sure.buttons, (std::vector<CString> {"&Delete the copy", "&Keep it"}));
+        }
+    }
+    if (savedTmp.empty())
+        ::unsetenv("TMPDIR");
+    else
+        ::setenv("TMPDIR", savedTmp.c_str(), 1);
+}
+
+// A run that the program held as it ended without the user's choosing is
+// said at the next start: stopped with a restart file, it can be continued
+// from that step, and the box opens its input; stopped without one, it
+// cannot; still going, or ended normally, nothing is said. Each is said once.
+TEST_F(MainWindowTest, ARunHeldAtAnUnchosenEndIsToldAtTheNextStart)
+{
+    Start();
+    const std::string program = qt->GetName();
+    const std::string runs = env.Path("runs");
+    for (const char* name : {"kept", "lost", "done"}) {
+        SaveWaterInput(std::string("runs/") + name + ".zep", 1);
+        env.WriteFile(std::string("runs/") + name + ".sim", "stored steps");
+        HeldRunRecord::Record(program, runs.c_str(), name);
+    }
+    env.WriteFile("runs/kept.sts", "MD run of kept started.\nMD run cancelled at step 1234 of 5000.\n");
+    RestartData rst;
+    rst.stepsDone = 1234;
+    const auto bytes = RestartFile::Write(rst, "kept");
+    env.WriteFile("runs/kept.rst", std::string(bytes.begin(), bytes.end()));
+    env.WriteFile("runs/lost.sts", "MD run of lost started.\n");
+    env.WriteFile("runs/done.sts", std::string("MD run of done started.\n") + EngineFiles::kNormalEndMarker + "\n");
+
+    app.reset();
+    boxes.Clear();
+    boxes.Answer(IDYES); // Open the input
+    Start();
+    ASSERT_EQ(boxes.ShownIds(), (std::vector<UINT> {HeldRunRecord::kMsgContinuable, HeldRunRecord::kMsgNotContinuable}));
+    const platform::MessageBoxRequest& kept = boxes.Shown()[0];
+    EXPECT_NE(kept.text.Find("The MD run kept in " + CString(runs.c_str())), -1) << kept.text.str();
+    EXPECT_NE(kept.text.Find("step 1234"), -1) << kept.text.str();
+    EXPECT_EQ(kept.buttons, (std::vector<CString> {"&Open the input", "&Not now"}));
+    EXPECT_NE(boxes.Shown()[1].text.Find("The MD run lost in"), -1) << boxes.Shown()[1].text.str();
+    EXPECT_EQ(Doc().GetPathName(), (runs + "/kept.zep").c_str()) << "the box opened its input";
+    EXPECT_TRUE(platform::RecordedForNextStart(program, "Runs").empty());
+
+    app.reset();
+    boxes.Clear();
+    Start();
+    EXPECT_TRUE(boxes.Shown().empty()) << "said once";
+}
+
 // The Viewer button's menu takes its items' states under the command guard,
 // as the menus do: a failing update is said, and the program goes on.
 TEST_F(MainWindowTest, TheViewerButtonsMenuUpdatesUnderTheGuard)
@@ -3569,6 +3720,32 @@ std::string SaveWaterWithPotentials(const TempEnvironment& env)
     return water;
 }
 
+// argon.zep in the test's root: 32 argon atoms given their potentials by
+// the shipped rules, NVT at 90 K in steps of 5 fs, stored every interval
+// steps; empty when it could not be made.
+std::string SaveArgonRun(const TempEnvironment& env, int steps, int interval)
+{
+    velt::db::KesEnv::SetDir(velt::db::KesEnv::DIR_POTLIB, VELT_SHIPPED_POTLIB);
+    CZepDoc argon;
+    KesDbMolCrystal sys;
+    doc_test::FillArgonCrystal(sys, 2, 5.7);
+    argon.SetSystemFromCrystal(sys);
+    velt::ff::ApplyPriorityRules(argon, {0}, FALSE);
+    velt::ff::AssignAllPotentials(argon);
+    argon.SetInterCutoff(5.0);
+    argon.SetEnsemble(1); // NVT
+    argon.SetTemperature(90.0);
+    argon.SetTimeStep(5.0);
+    argon.SetTotalSteps(steps);
+    argon.SetFirstOutputStep(interval);
+    argon.SetLastOutputStep(steps);
+    argon.SetOutputInterval(interval);
+    const std::string path = env.Path("argon.zep");
+    const bool saved = !argon.HasNoPotentials() && argon.OnSaveDocument(path.c_str());
+    velt::db::KesEnv::ResetToDefaults();
+    return saved ? path : std::string();
+}
+
 // A walk that ended well, with no failed check and each of the passes named.
 void ExpectWalkPassed(const XWalk& walk, const std::vector<std::string>& passes)
 {
@@ -3637,26 +3814,9 @@ TEST(MainProgramKeys, F1OpensAPageFromEveryWindowAndAltReachesTheLabelledBox)
 TEST(MainProgramKeys, ConditionsChangedSavedAndRunByKeys)
 {
     TempEnvironment env;
-    velt::db::KesEnv::SetDir(velt::db::KesEnv::DIR_POTLIB, VELT_SHIPPED_POTLIB);
-    // 32 argon atoms with their potentials, 20 steps of 5 fs.
-    CZepDoc argon;
-    KesDbMolCrystal sys;
-    doc_test::FillArgonCrystal(sys, 2, 5.7);
-    argon.SetSystemFromCrystal(sys);
-    velt::ff::ApplyPriorityRules(argon, {0}, FALSE);
-    velt::ff::AssignAllPotentials(argon);
-    argon.SetInterCutoff(5.0);
-    argon.SetEnsemble(1); // NVT
-    argon.SetTemperature(90.0);
-    argon.SetTimeStep(5.0);
-    argon.SetTotalSteps(20);
-    argon.SetFirstOutputStep(10);
-    argon.SetLastOutputStep(20);
-    argon.SetOutputInterval(10);
-    ASSERT_FALSE(argon.HasNoPotentials());
-    const std::string input = env.Path("argon.zep");
-    ASSERT_TRUE(argon.OnSaveDocument(input.c_str()));
-    velt::db::KesEnv::ResetToDefaults();
+    // 20 steps of 5 fs.
+    const std::string input = SaveArgonRun(env, 20, 10);
+    ASSERT_FALSE(input.empty());
 
     const XWalk walk = RunXWalk(VELT_SAVE_RUN_KEYS_SCRIPT, {input}, env.Path("keys.log"));
     const std::string& log = walk.log;
@@ -3758,6 +3918,28 @@ TEST(MainProgramKeys, EndsUnchosenAndASecondWindowLoseNoWork)
     if (walk.Skipped())
         GTEST_SKIP() << walk.log;
     ExpectWalkPassed(walk, {"SIGHUP: saved, the copy is gone", "two windows: the second is saved"});
+}
+
+// The display's end by a real X server killed under Velt, as a logout
+// without a session manager or a closed remote session ends it: an edited
+// input is kept in a copy that holds what Ctrl+S writes, offered on the next
+// display; a run Velt holds ends keeping a restart file at the step it
+// reached, leaves no process and no lock, and the next start says it can be
+// continued and opens its input.
+TEST(MainProgramKeys, TheDisplaysEndKeepsTheEditedInputAndTheRunsStep)
+{
+    TempEnvironment env;
+    const std::string water = SaveWaterWithPotentials(env);
+    ASSERT_FALSE(water.empty());
+    // Far more steps than the walk waits.
+    const std::string run = SaveArgonRun(env, 20000000, 100000);
+    ASSERT_FALSE(run.empty());
+
+    const XWalk walk = RunXWalk(VELT_DISPLAY_END_SCRIPT, {water, run}, env.Path("display.log"));
+    if (walk.Skipped())
+        GTEST_SKIP() << walk.log;
+    ExpectWalkPassed(walk, {"edited input: the copy held what Ctrl+S writes, byte for byte",
+                            "run: its restart file holds the step it reached", "run: its input is open"});
 }
 
 // The Viewer button's menu by keys alone, in the real program in Standard

@@ -30,8 +30,8 @@ for round in 1 2; do
     keys ' - Quillon$' alt+m Return # MD > MD Conditions
     sheet=$(window '^MD Conditions$') || { echo "FAIL: round $round: no MD Conditions"; break; }
     eval "$(xdotool getwindowgeometry --shell "$sheet")"
-    # The temperature field of the General page.
-    xdotool mousemove --sync $((X + 200)) $((Y + 274)) click --repeat 3 1
+    # The temperature field of the General page (below the Time box's three rows).
+    xdotool mousemove --sync $((X + 200)) $((Y + 254)) click --repeat 3 1
     sleep 0.3
     xdotool key ctrl+a type "$temperature"
     xdotool key Return

@@ -10,27 +10,34 @@ done
 
 WORK=$(mktemp -d)
 mkdir -p "$WORK/home" "$WORK/runs"
-# Xvfb takes a free display itself and names it once it serves: walks that
-# start at the same moment would otherwise pick the same number.
-exec {displayfd}>"$WORK/display"
-Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -noreset >/dev/null 2>&1 &
-xvfb=$!
-exec {displayfd}>&-
-for _ in $(seq 1 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-[ -s "$WORK/display" ] || { echo "FAIL: Xvfb did not start"; kill "$xvfb"; rm -rf "$WORK"; exit 1; }
-export DISPLAY=:$(tr -d '\n' <"$WORK/display")
 pids=()
+xvfb=
 cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-    kill "$xvfb" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$WORK"
 }
 trap cleanup EXIT
-for _ in $(seq 1 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+# A display of its own with a window manager; called once here, and again
+# by a walk whose display has ended.
+start_display() {
+    # Xvfb takes a free display itself and names it once it serves: walks
+    # that start at the same moment would otherwise pick the same number.
+    rm -f "$WORK/display"
+    exec {displayfd}>"$WORK/display"
+    Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -noreset >/dev/null 2>&1 &
+    xvfb=$!
+    exec {displayfd}>&-
+    for _ in $(seq 1 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+    [ -s "$WORK/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
+    export DISPLAY=:$(tr -d '\n' <"$WORK/display")
+    for _ in $(seq 1 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+    openbox --sm-disable >/dev/null 2>&1 &
+    pids+=($!)
+    sleep 1
+}
+start_display
 
 failed=0
 check() { # check TEXT COMMAND...: one line, a failure when the command fails

@@ -1,7 +1,7 @@
 #include "platform/Document.h"
 #include "platform/File.h"
 #include "platform/MessageBox.h"
-#include "platform/Registry.h"
+#include "platform/NextStartRecord.h"
 
 #include <algorithm>
 #include <exception>
@@ -20,12 +20,9 @@ std::vector<CDocument*>& LiveDocuments()
     return documents;
 }
 
-// The record of the copies not yet dealt with: one value per copy, named
+// The record of the copies not yet dealt with: one entry per copy, named
 // by its path, holding the path of the document it was kept for.
-std::string RecoveryKey(const std::string& program)
-{
-    return "HKEY_CURRENT_USER\\Software\\Velt\\Recovery\\" + program;
-}
+constexpr char kCopies[] = "";
 
 } // namespace
 
@@ -119,10 +116,9 @@ std::vector<RecoveryCopy> KeepUnsavedWork(const std::string& program)
         }
         if (!copy.copy.IsEmpty()) {
             try {
-                RegistryStore store;
-                if (!store.CreateKey(RecoveryKey(program)) ||
-                    !store.SetString(RecoveryKey(program), copy.copy.str(), copy.original.str()))
-                    copy.unrecorded = "the next start cannot find it by itself";
+                std::string why;
+                if (!RecordForNextStart(program, kCopies, copy.copy.str(), copy.original.str(), why))
+                    copy.unrecorded = ("the next start cannot find it by itself: " + why).c_str();
             } catch (...) {
                 copy.unrecorded = "the next start cannot find it by itself";
             }
@@ -141,15 +137,11 @@ std::vector<RecoveryCopy> KeepUnsavedWork(const std::string& program)
 std::vector<RecoveryCopy> KeptRecoveryCopies(const std::string& program)
 {
     std::vector<RecoveryCopy> kept;
-    RegistryStore store;
-    for (const std::string& name : store.ValueNames(RecoveryKey(program))) {
-        RegValue value;
-        if (!store.QueryValue(RecoveryKey(program), name, value) || value.type != RegType::String)
-            continue;
+    for (const RecordedEntry& entry : RecordedForNextStart(program, kCopies)) {
         RecoveryCopy copy;
-        copy.copy = name.c_str();
-        copy.original = value.text.c_str();
-        copy.title = value.text.empty() ? "Untitled" : value.text.substr(value.text.find_last_of('/') + 1).c_str();
+        copy.copy = entry.name.c_str();
+        copy.original = entry.text.c_str();
+        copy.title = entry.text.empty() ? "Untitled" : entry.text.substr(entry.text.find_last_of('/') + 1).c_str();
         kept.push_back(std::move(copy));
     }
     return kept;
@@ -157,8 +149,7 @@ std::vector<RecoveryCopy> KeptRecoveryCopies(const std::string& program)
 
 void ForgetRecoveryCopy(const std::string& program, const std::string& copy)
 {
-    RegistryStore store;
-    store.DeleteValue(RecoveryKey(program), copy);
+    ForgetForNextStart(program, kCopies, copy);
 }
 
 } // namespace platform

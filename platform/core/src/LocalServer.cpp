@@ -332,24 +332,12 @@ std::string LocalServerFolder(std::string* error)
     const std::string remedy = ownRuntime
         ? "; remove " + dir + ", or set XDG_RUNTIME_DIR to another folder of your own"
         : "; set XDG_RUNTIME_DIR to a folder of your own (mode 0700), or remove " + dir;
-    auto fail = [&](const std::string& why) {
+    std::string why;
+    if (OwnFolder(dir, why).empty()) {
         if (error)
             *error = "The folder of the local servers " + dir + " " + why + remedy + ".";
-        return std::string();
-    };
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-        return fail(std::string("cannot be made (") + std::strerror(errno) + ")");
-    struct stat st { };
-    if (::lstat(dir.c_str(), &st) != 0)
-        return fail(std::string("cannot be read (") + std::strerror(errno) + ")");
-    if (S_ISLNK(st.st_mode))
-        return fail("is a symbolic link");
-    if (!S_ISDIR(st.st_mode))
-        return fail("is not a folder");
-    if (st.st_uid != ::geteuid())
-        return fail("belongs to another user");
-    if ((st.st_mode & 077) != 0)
-        return fail("is open to other users");
+        return {};
+    }
     return dir;
 }
 

@@ -1,8 +1,11 @@
 #include "platform/Paths.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -60,6 +63,43 @@ std::string JoinPath(const std::string& a, const std::string& b)
     if (aSlash || bSlash)
         return a + b;
     return a + "/" + b;
+}
+
+std::string OwnFolder(const std::string& dir, std::string& why)
+{
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        why = std::string("cannot be made (") + std::strerror(errno) + ")";
+        return {};
+    }
+    struct stat st { };
+    if (::lstat(dir.c_str(), &st) != 0)
+        why = std::string("cannot be read (") + std::strerror(errno) + ")";
+    else if (S_ISLNK(st.st_mode))
+        why = "is a symbolic link";
+    else if (!S_ISDIR(st.st_mode))
+        why = "is not a folder";
+    else if (st.st_uid != ::geteuid())
+        why = "belongs to another user";
+    else if ((st.st_mode & 077) != 0)
+        why = "is open to other users";
+    else
+        return dir;
+    return {};
+}
+
+std::string OwnTempFolder(std::string& why)
+{
+    std::error_code ec;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+    if (ec) {
+        why = "there is no temporary folder (" + ec.message() + ")";
+        return {};
+    }
+    const std::string dir = (temp / ("velt-" + std::to_string(::geteuid()))).string();
+    const std::string own = OwnFolder(dir, why);
+    if (own.empty())
+        why = dir + " " + why;
+    return own;
 }
 
 } // namespace platform

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +53,28 @@ public:
 private:
     std::string m_folder;
     ShownBy m_view;
+};
+
+// An environment variable set for a scope, as it was after.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = std::string("=") + old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable()
+    {
+        if (m_old.empty())
+            ::unsetenv(m_name);
+        else
+            ::setenv(m_name, m_old.c_str() + 1, 1);
+    }
+
+private:
+    const char* m_name;
+    std::string m_old;
 };
 
 } // namespace
@@ -132,10 +158,11 @@ TEST(RecoveryCopyTest, AHeldCopyGoesOnlyWithTheWorkItKeeps)
     edited.HoldRecoveryCopy("Prog", env.WriteFile("held.zep", "opened at the start").c_str());
     const std::string plain = env.WriteFile("plain", "x");
     ::setenv("VELT_REGISTRY_FILE", (plain + "/registry").c_str(), 1);
+    const ScopedVariable noTemp("TMPDIR", plain); // no folder: the temporary store fails too
     kept = platform::KeepUnsavedWork("Prog");
     ::unsetenv("VELT_REGISTRY_FILE");
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0].unrecorded, "the next start cannot find it by itself");
+    EXPECT_EQ(kept[0].unrecorded.Find("the next start cannot find it by itself"), 0) << kept[0].unrecorded.str();
     EXPECT_EQ(edited.GetHeldRecoveryCopy(), env.Path("held.zep").c_str());
     EXPECT_TRUE(std::filesystem::exists(env.Path("held.zep")));
     edited.DropRecoveryCopy();
@@ -155,4 +182,37 @@ TEST(RecoveryCopyTest, ACopyOfANeverSavedDocumentIsUntitled)
     ASSERT_EQ(recorded.size(), 1u);
     EXPECT_TRUE(recorded[0].original.IsEmpty());
     EXPECT_EQ(recorded[0].title, "Untitled");
+}
+
+// With the home full the settings store takes no record: the copy is then
+// recorded in a store of the user's own in the temporary folder, which the
+// next start reads as well, and which each settings store has its own of.
+TEST(RecoveryCopyTest, ACopyTheSettingsStoreCannotRecordIsRecordedInTheTemporaryFolder)
+{
+    testing_support::TempEnvironment env;
+    const ScopedVariable temp("TMPDIR", env.Path("tmp"));
+    std::filesystem::create_directories(env.Path("tmp"));
+    WorkDocument edited(env.Root(), "argon.zep", true, true);
+    const std::string registry = env.Path("config/Velt/registry");
+    const std::string full = env.WriteFile("full", "x") + "/registry"; // a store that cannot be written
+    ::setenv("VELT_REGISTRY_FILE", full.c_str(), 1);
+    const std::vector<platform::RecoveryCopy> kept = platform::KeepUnsavedWork("Prog");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(kept[0].unrecorded.IsEmpty()) << kept[0].unrecorded.str();
+    EXPECT_EQ(edited.GetHeldRecoveryCopy(), kept[0].copy) << "a copy the next start finds is held";
+
+    std::vector<platform::RecoveryCopy> recorded = platform::KeptRecoveryCopies("Prog");
+    ASSERT_EQ(recorded.size(), 1u) << "the next start, with the home still full";
+    EXPECT_EQ(recorded[0].copy, kept[0].copy);
+    EXPECT_EQ(recorded[0].original, (env.Root() + "/argon.zep").c_str());
+    struct stat folder { };
+    ASSERT_EQ(::stat(env.Path("tmp/velt-" + std::to_string(::geteuid())).c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u) << "the user's own folder";
+
+    ::setenv("VELT_REGISTRY_FILE", registry.c_str(), 1);
+    EXPECT_TRUE(platform::KeptRecoveryCopies("Prog").empty()) << "another settings store, another record";
+    ::setenv("VELT_REGISTRY_FILE", full.c_str(), 1);
+    platform::ForgetRecoveryCopy("Prog", kept[0].copy.str());
+    EXPECT_TRUE(platform::KeptRecoveryCopies("Prog").empty());
+    ::unsetenv("VELT_REGISTRY_FILE");
 }

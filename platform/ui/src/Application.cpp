@@ -14,6 +14,7 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QMainWindow>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
@@ -141,8 +142,7 @@ Application::Application(int& argc, char** argv, const char* name)
     // Without a screen the default handler prints the box and answers it.
     platform::SetMessageBoxHandler(NobodySeesWindows() ? platform::MessageBoxHandler()
                                                        : [](const platform::MessageBoxRequest& r) {
-                                                             return ShowQtMessageBox(r.caption, r.text, r.type,
-                                                                                     r.withdrawn);
+                                                             return ShowQtMessageBox(r);
                                                          });
     InstallQtClipboard();
     EndingSignals::Install();
@@ -354,13 +354,25 @@ bool NobodySeesWindows()
 
 int ShowQtMessageBox(const char* caption, const char* text, UINT type, const std::function<bool()>& withdrawn)
 {
+    platform::MessageBoxRequest request;
+    request.caption = caption;
+    request.text = text;
+    request.type = type;
+    request.withdrawn = withdrawn;
+    return ShowQtMessageBox(request);
+}
+
+int ShowQtMessageBox(const platform::MessageBoxRequest& request)
+{
+    const UINT type = request.type;
+    const std::function<bool()>& withdrawn = request.withdrawn;
     // A box asked for on another thread (a save on a worker) is shown by the
     // user-interface thread, which that thread waits for.
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread()) {
         int answer = platform::DefaultButton(type);
         QMetaObject::invokeMethod(
-            app, [&] { answer = ShowQtMessageBox(caption, text, type, withdrawn); }, Qt::BlockingQueuedConnection);
+            app, [&] { answer = ShowQtMessageBox(request); }, Qt::BlockingQueuedConnection);
         return answer;
     }
     QMessageBox box;
@@ -375,8 +387,8 @@ int ShowQtMessageBox(const char* caption, const char* text, UINT type, const std
         if (!owner && w->isVisible() && qobject_cast<QMainWindow*>(w))
             owner = w;
     WindowConventions::SetHelpOwner(&box, owner);
-    box.setWindowTitle(ToQString(caption));
-    box.setText(ToQString(text));
+    box.setWindowTitle(ToQString(request.caption));
+    box.setText(ToQString(request.text));
     switch (type & MB_ICONMASK) {
     case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
@@ -405,6 +417,9 @@ int ShowQtMessageBox(const char* caption, const char* text, UINT type, const std
     for (const Button& b : buttons)
         all |= b.qt;
     box.setStandardButtons(all);
+    for (std::size_t i = 0; i < buttons.size() && i < request.buttons.size(); ++i)
+        if (!request.buttons[i].IsEmpty())
+            box.button(buttons[i].qt)->setText(ToQString(request.buttons[i]));
     size_t def = (type & MB_DEFMASK) >> 8;
     if (def < buttons.size())
         box.setDefaultButton(buttons[def].qt);

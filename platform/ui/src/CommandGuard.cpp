@@ -1,8 +1,10 @@
 #include "platform/ui/CommandGuard.h"
 #include "platform/CaughtFailures.h"
 #include "platform/Document.h"
+#include "platform/EndingSteps.h"
 #include "platform/File.h"
 #include "platform/MessageBox.h"
+#include "platform/ui/DesktopNotification.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -15,6 +17,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::ui {
@@ -83,11 +86,36 @@ std::string CauseOf(const std::exception_ptr& failure)
     }
 }
 
-std::string KeepUnsavedWorkInWords()
+namespace {
+
+std::string ProgramName()
 {
     const QCoreApplication* app = QCoreApplication::instance();
-    const std::string program = app ? QCoreApplication::applicationName().toStdString() : std::string();
-    return RecoveryLines(platform::KeepUnsavedWork(program));
+    return app ? QCoreApplication::applicationName().toStdString() : std::string();
+}
+
+} // namespace
+
+std::string KeepUnsavedWorkInWords()
+{
+    return RecoveryLines(platform::KeepUnsavedWork(ProgramName()));
+}
+
+std::string KeepWorkAtUnchosenEnd(const std::function<void()>& beforeSteps)
+{
+    static bool kept = false;
+    if (std::exchange(kept, true))
+        return {};
+    const std::string program = ProgramName();
+    const std::vector<platform::RecoveryCopy> copies = platform::KeepUnsavedWork(program);
+    const std::string lines = RecoveryLines(copies);
+    for (const platform::RecoveryCopy& c : copies)
+        if (!c.copy.IsEmpty() && !c.unrecorded.IsEmpty())
+            NotifyDesktop(program, RecoveryLines({c}).substr(1));
+    if (beforeSteps)
+        beforeSteps();
+    platform::RunEndingSteps(program);
+    return lines;
 }
 
 void EndAfterUncaughtFailure(const std::exception_ptr& failure)
@@ -97,7 +125,7 @@ void EndAfterUncaughtFailure(const std::exception_ptr& failure)
         std::string text = "The program met an error it cannot recover from, and ends: " + CauseOf(failure) + ".";
         if (!ending) {
             ending = true;
-            text += KeepUnsavedWorkInWords();
+            text += KeepWorkAtUnchosenEnd();
             std::fprintf(stderr, "%s\n", text.c_str());
             platform::NoteCaughtFailure(text);
             platform::ShowMessageBox(0, text.c_str(), MB_OK | MB_ICONSTOP);

@@ -113,6 +113,23 @@ TEST(ApplicationTest, RealBoxMapsItsButtons)
         box->button(QMessageBox::No)->click();
     });
     EXPECT_EQ(IDNO, ShowQtMessageBox("Test", "Really?", MB_YESNO | MB_ICONQUESTION));
+
+    // Buttons that say what each does answer as the type's buttons do.
+    platform::MessageBoxRequest request;
+    request.caption = "Test";
+    request.text = "A copy was kept.";
+    request.type = MB_YESNOCANCEL;
+    request.buttons = {"&Open the copy", "&Delete it...", "&Keep it for later"};
+    QStringList shown;
+    QTimer::singleShot(0, [&shown]() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(nullptr, box);
+        for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+            shown << box->button(b)->text();
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(IDNO, ShowQtMessageBox(request));
+    EXPECT_EQ(shown, QStringList({"&Open the copy", "&Delete it...", "&Keep it for later"}));
 }
 
 // Escape at the button with the focus answers as the box's way back: No

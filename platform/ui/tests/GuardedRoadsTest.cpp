@@ -3,6 +3,7 @@
 // goes on. Each road is walked in a child process with a running event
 // loop, where a fault that escaped would end the program with its own code.
 #include "platform/Document.h"
+#include "platform/EndingSteps.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DragDrop.h"
 #include "platform/ui/EndingSignals.h"
@@ -17,6 +18,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMainWindow>
+#include <QtGlobal>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
@@ -269,6 +271,12 @@ private:
     RoadView m_view;
 };
 
+// An ending step that writes the program's name into path.
+platform::EndingStep::Step StepWriting(const std::string& path)
+{
+    return [path](const std::string& program) { std::ofstream(path) << program; };
+}
+
 class EscapingReceiver : public QObject {
 public:
     bool event(QEvent* e) override
@@ -289,11 +297,13 @@ TEST(GuardedRoadsDeathTest, AProgramEndedByAnEscapedFaultKeepsTheUnsavedWork)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ParentFolders folders;
     const std::string copy = folders.Path("argon_recovered.zep");
+    const std::string stepped = folders.Path("fault-step");
     EXPECT_EXIT(
         {
             EnsureApplication();
             testing_support::ExpectedCaughtFailures expected;
             UnsavedDocument work(copy);
+            const platform::EndingStep step(StepWriting(stepped));
             EscapingReceiver receiver;
             QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
             QTimer::singleShot(3000, [] { QCoreApplication::exit(0); });
@@ -303,6 +313,8 @@ TEST(GuardedRoadsDeathTest, AProgramEndedByAnEscapedFaultKeepsTheUnsavedWork)
         "ends: the state is broken.\nThe unsaved changes of argon.zep were kept in .*argon_recovered.zep; the next "
         "start offers them.");
     EXPECT_EQ(testing_support::TempEnvironment::ReadFile(copy), "the user's work");
+    EXPECT_EQ(testing_support::TempEnvironment::ReadFile(stepped), EnsureApplication()->GetName())
+        << "the program's ending steps ran";
     const std::vector<platform::RecoveryCopy> kept = platform::KeptRecoveryCopies(EnsureApplication()->GetName());
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].copy, copy.c_str());
@@ -322,10 +334,12 @@ TEST(GuardedRoadsDeathTest, AnEndingSignalKeepsTheUnsavedWorkFirst)
     } ends[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
     for (const auto& end : ends) {
         const std::string copy = folders.Path(std::string("argon_") + end.name + "_recovered.zep");
+        const std::string stepped = folders.Path(std::string(end.name) + "-step");
         EXPECT_EXIT(
             {
                 EnsureApplication();
                 UnsavedDocument work(copy);
+                const platform::EndingStep step(StepWriting(stepped));
                 QTimer::singleShot(0, [&] { ::kill(::getpid(), end.signal); });
                 QTimer::singleShot(5000, [] { QCoreApplication::exit(0); });
                 std::_Exit(Application::Instance()->Run());
@@ -335,10 +349,52 @@ TEST(GuardedRoadsDeathTest, AnEndingSignalKeepsTheUnsavedWorkFirst)
                 ".*\nThe unsaved changes of argon.zep were kept in .*; the next start offers them.")
             << end.name;
         EXPECT_EQ(testing_support::TempEnvironment::ReadFile(copy), "the user's work") << end.name;
+        EXPECT_TRUE(std::filesystem::exists(stepped)) << end.name << ": the program's ending steps ran";
         bool recorded = false;
         for (const platform::RecoveryCopy& kept : platform::KeptRecoveryCopies(EnsureApplication()->GetName()))
             recorded = recorded || kept.copy == copy.c_str();
         EXPECT_TRUE(recorded) << end.name;
+    }
+}
+
+// The display's end (an X server that ended or crashed, a remote session
+// that closed) is an end like a shutdown's: Qt's words of it, met on the
+// user-interface thread or on another, keep the unsaved work and run the
+// ending steps before the program ends with Qt's code; the next start finds
+// the copy on the record.
+TEST(GuardedRoadsDeathTest, TheDisplaysEndKeepsTheUnsavedWorkFirst)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ParentFolders folders;
+    for (const bool otherThread : {false, true}) {
+        const std::string where = otherThread ? "another thread" : "the user-interface thread";
+        const std::string copy = folders.Path(std::string("display") + (otherThread ? "2" : "1") + "_recovered.zep");
+        const std::string stepped = folders.Path(std::string("display-step") + (otherThread ? "2" : "1"));
+        EXPECT_EXIT(
+            {
+                EnsureApplication();
+                UnsavedDocument work(copy);
+                const platform::EndingStep step(StepWriting(stepped));
+                QTimer::singleShot(0, [otherThread] {
+                    const auto broke = [] { qWarning("The X11 connection broke (error 1). Did the X11 server die?"); };
+                    if (otherThread)
+                        std::thread(broke).detach();
+                    else
+                        broke();
+                });
+                QTimer::singleShot(5000, [] { QCoreApplication::exit(0); });
+                std::_Exit(Application::Instance()->Run());
+            },
+            ::testing::ExitedWithCode(1),
+            "The X11 connection broke.*its display closed.*\nThe unsaved changes of argon.zep were kept in "
+            ".*; the next start offers them.")
+            << where;
+        EXPECT_EQ(testing_support::TempEnvironment::ReadFile(copy), "the user's work") << where;
+        EXPECT_TRUE(std::filesystem::exists(stepped)) << where << ": the program's ending steps ran";
+        bool recorded = false;
+        for (const platform::RecoveryCopy& kept : platform::KeptRecoveryCopies(EnsureApplication()->GetName()))
+            recorded = recorded || kept.copy == copy.c_str();
+        EXPECT_TRUE(recorded) << where;
     }
 }
 

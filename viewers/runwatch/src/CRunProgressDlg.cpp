@@ -58,7 +58,6 @@ int Ask(const char* text, UINT type, std::function<bool()> withdrawn = {})
 {
     platform::MessageBoxRequest r;
     r.text = text;
-    r.caption = "";
     r.type = type;
     r.withdrawn = std::move(withdrawn);
     return platform::ShowMessageBox(r);
@@ -72,7 +71,8 @@ CRunProgressDlg::CRunProgressDlg(EngineEntry engine)
                  {&CurrentRun().displayGraph, std::make_unique<LiveSender>(kGraphViewerClass)}}
 {
     (void)registered;
-    platform::SetMessageBoxCaption(""); // Runwatch's boxes have an empty caption
+    // Runwatch's boxes carry its window's title, the run's name once known.
+    platform::SetMessageBoxCaption(Texts().caption);
     Create(Texts().dialogId, nullptr);
     if (QWidget* w = GetWidget()) {
         // The Japanese texts need a Japanese proportional Gothic face.
@@ -134,6 +134,7 @@ bool CRunProgressDlg::Prepare(const std::string& text)
     // The window names its run, and opens where it hides no other run's.
     const std::string tail = std::string(" - ") + Texts().caption;
     SetWindowText((m_request.name + tail).c_str());
+    platform::SetMessageBoxCaption((m_request.name + tail).c_str());
     platform::ui::PlaceBesideOwnKind(GetWidget(), platform::ui::ScreenPlace::TopLeft, tail.c_str());
     for (Viewer& v : m_viewers)
         v.sender->SetRunName(m_request.name);
@@ -164,8 +165,10 @@ int CRunProgressDlg::StartRun()
     platform::ui::NestedLoop loop;
     int result = 1;
     m_engineRunning = true;
+    CurrentRun().engineRunning = true;
     std::thread worker([this, &loop, &result] {
         result = m_engine(m_request.name.c_str(), static_cast<int>(m_request.name.size()));
+        CurrentRun().engineRunning = false;
         m_engineEnded = true;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [&loop] { loop.Exit(); }, Qt::QueuedConnection);

@@ -1,6 +1,7 @@
 #include "MdDataObjImpl.h"
 #include "RunState.h"
 
+#include "platform/EndingSteps.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/LocalServerHost.h"
@@ -97,6 +98,9 @@ int RunwatchMain(int argc, char** argv, EngineEntry engine)
     keep.sa_handler = [](int) { *canceled = velt::db::kEndRunKeepingRestart; };
     ::sigemptyset(&keep.sa_mask);
     ::sigaction(kEndRunKeepingRestartSignal, &keep, nullptr);
+    // Ended unasked (a shutdown, a logout, the display gone), the run can
+    // still be continued from where it stopped.
+    const platform::EndingStep keepRestart([](const std::string&) { EndRunKeepingRestart(); });
     platform::ui::LocalServerHost host(kRunwatchClass, platform::ServerUse::Single, [engine] {
         // The process ends after the answer to the run request is out.
         return std::make_unique<MdDataObjImpl>(

@@ -7,6 +7,7 @@
 #include "platform/LocalServer.h"
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -26,6 +27,9 @@ struct RunState {
     std::atomic<int> canceled {0};
     std::atomic<int> display3d {0};
     std::atomic<int> displayGraph {0};
+    // The engine is inside its entry: from just before it is called until it
+    // has returned.
+    std::atomic<bool> engineRunning {false};
     // Set by the progress dialog while it exists; called on the engine's
     // thread. Without one, blocks are freed at once.
     std::function<platform::HRESULT(HGLOBAL)> dataChange;
@@ -39,6 +43,13 @@ struct RunState {
 
 // The one run of this process.
 RunState& CurrentRun();
+
+// At an end Runwatch did not choose (a shutdown, the display gone): a run
+// still going ends as a cancel that keeps a restart file where it stops, so
+// that it can be continued from the step it reached. Waits for the engine
+// to return, kKeepRestartSeconds at most.
+void EndRunKeepingRestart();
+inline constexpr int kKeepRestartSeconds = 45;
 
 // The callbacks' work, on the thread that calls.
 platform::HRESULT HandOverBlock(HGLOBAL block);

@@ -174,8 +174,12 @@ std::string MdDataObjImplFailure(const std::string& text)
 
 TEST_F(RunwatchDialog, BadNameOrFolderTellsTheUserAndFails)
 {
-    const std::string texts[] = {"water", "", runs + "/", runs + "/missing/water"};
-    for (const std::string& text : texts) {
+    // Each box is titled as the window: by the run's name once it is known.
+    const std::pair<std::string, std::string> texts[] = {{"water", "MD"},
+                                                         {"", "MD"},
+                                                         {runs + "/", "MD"},
+                                                         {runs + "/missing/water", "water - MD"}};
+    for (const auto& [text, title] : texts) {
         SCOPED_TRACE(text);
         boxes.Clear();
         MdDataObjImpl object(&ScriptedEngine, [this] { ++ended; });
@@ -185,7 +189,7 @@ TEST_F(RunwatchDialog, BadNameOrFolderTellsTheUserAndFails)
         EXPECT_FALSE(called);
         ASSERT_EQ(boxes.Shown().size(), 1u);
         EXPECT_STREQ(boxes.Shown()[0].text.GetString(), Texts().invalidName);
-        EXPECT_STREQ(boxes.Shown()[0].caption.GetString(), "");
+        EXPECT_EQ(boxes.Shown()[0].caption, title.c_str());
         EXPECT_TRUE(object.Dialog().IsClosed());
         // The client learns why with the failure.
         EXPECT_FALSE(object.ErrorText().empty());
@@ -285,6 +289,9 @@ TEST_F(RunwatchDialog, CancelAsksWhatTheRunWouldLeaveAndTheEngineHearsTheAnswer)
         EXPECT_EQ(boxes.Shown()[0].type & MB_TYPEMASK, UINT(MB_YESNO));
         if (c.questions > 1)
             EXPECT_EQ(boxes.Shown()[1].type & MB_TYPEMASK, UINT(MB_YESNOCANCEL));
+        // Each question is titled as the run's window, which it speaks for.
+        for (const platform::MessageBoxRequest& box : boxes.Shown())
+            EXPECT_EQ(box.caption, (std::string("water - ") + Texts().caption).c_str());
     }
 }
 

@@ -9,12 +9,14 @@
 #include "platform/Registry.h"
 #include "VeltBS/CFile64.h"
 #include "VeltDB/KesDbSim.h"
+#include "VeltDB/RestartFile.h"
 #include "VeltDB/RunLock.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -458,6 +460,36 @@ TEST_F(RunwatchEngine, RunwatchKilledMidRunLeavesNoPrivateFolderAndNoCancel)
     EXPECT_EQ(sts.find("cancelled"), std::string::npos) << sts;
     EXPECT_NE(Read(runs + "/argon.err").find("The run progress program ended at step"), std::string::npos);
     EXPECT_TRUE(WaitUntil([&] { return !velt::db::RunLock::IsHeld(runs, "argon"); })) << "the name is free again";
+    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(runs + "/argon.lck"); })) << "no lock file is left";
+}
+
+// Runwatch ended unasked (a shutdown's SIGTERM, a closed terminal's SIGHUP,
+// its display gone): the run ends as a cancel that keeps a restart file at
+// the step it reached, from which it can be continued.
+TEST_F(RunwatchEngine, RunwatchEndedBySignalKeepsARestartFileAtTheStepItReached)
+{
+    WriteExp(runs + "/argon.exp", ArgonLiquid(3, 2, 2000000, 1000, 2.0, 90.0)); // ended long before its end
+    std::unique_ptr<platform::LocalObject> object;
+    auto running = Start(object, "argon");
+    ASSERT_TRUE(WaitUntil([&] { return Read(runs + "/argon.sts").find("started") != std::string::npos; }))
+        << Read(runs + "/argon.sts") << Read(runs + "/argon.err");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // well inside the run
+    const int host = object->ServerProcess();
+    ::kill(host, SIGTERM);
+    EXPECT_EQ(running.get(), platform::RPC_E_DISCONNECTED);
+    EXPECT_TRUE(ProcessEnded(host));
+    const std::string sts = Read(runs + "/argon.sts");
+    int stopped = -1, kept = -2;
+    const std::size_t at = sts.find("MD run cancelled at step ");
+    ASSERT_NE(at, std::string::npos) << sts;
+    std::sscanf(sts.c_str() + at, "MD run cancelled at step %d", &stopped);
+    const std::size_t line = sts.rfind("The restart file holds step ");
+    ASSERT_NE(line, std::string::npos) << sts;
+    std::sscanf(sts.c_str() + line, "The restart file holds step %d", &kept);
+    EXPECT_EQ(kept, stopped) << sts;
+    std::string why;
+    EXPECT_EQ(velt::db::RestartFile::ReadWholeStepsDone(runs + "/argon.rst", why), stopped) << why;
+    EXPECT_TRUE(WaitUntil([&] { return !PrivateFolderLeft() && !fs::exists(runs + "/argon.lck"); }));
 }
 
 TEST_F(RunwatchEngine, AStoppedWorkerEndsWithinSecondsOfCancelAndOfRunwatchsEndLeavingItsClosingLineAndNoFolder)

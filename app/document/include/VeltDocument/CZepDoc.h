@@ -286,6 +286,8 @@ public:
     void SetModifiedFlag(BOOL modified = TRUE) override;
     // How often the document was marked modified: the changes it has seen.
     std::uint64_t ChangeCount() const { return m_changeCount; }
+    // What the document read from its file, or last wrote there.
+    const platform::FileIdentity& GetFileIdentity() const { return m_fileIdentity; }
     // Called at each marking as modified (the history of the user's
     // changes takes them in once the change is whole).
     void SetChangeListener(std::function<void()> listener) { m_changeListener = std::move(listener); }

@@ -1,10 +1,12 @@
 #include "VeltMdRun/CExecuteMdDlg.h"
 
 #include "VeltMdRun/EngineInputCheck.h"
+#include "VeltMdRun/HeldRunRecord.h"
 #include "VeltMdRun/MdRunRequest.h"
 #include "VeltMdRun/MdRunRoad.h"
 #include "VeltMdRun/UiThreadCall.h"
 
+#include "platform/EndingSteps.h"
 #include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
@@ -504,8 +506,13 @@ BOOL CExecuteMdDlg::RunOneInput(const CString& folder, const CString& name)
         MdRunRoad::CloseViewersOn(folder, name);
         return 0;
     });
-    if (!RequestRun(text, name))
-        return FALSE;
+    {
+        // Ended unasked during the run, the program's next start says where it stopped.
+        const platform::EndingStep held(
+            [folder, name](const std::string& program) { HeldRunRecord::Record(program, folder, name); });
+        if (!RequestRun(text, name))
+            return FALSE;
+    }
     // Only a run that ended normally has a trajectory worth joining.
     if (!CZepDoc::RunEndedNormally(folder, name))
         return FALSE;

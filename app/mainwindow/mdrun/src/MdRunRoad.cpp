@@ -5,9 +5,11 @@
 #include "VeltMdRun/CMdEstimateDlg.h"
 #include "VeltMdRun/CMdStatusDlg.h"
 #include "VeltMdRun/EngineInputCheck.h"
+#include "VeltMdRun/HeldRunRecord.h"
 #include "VeltMdRun/MdRunRequest.h"
 #include "VeltMdRun/TrialFolder.h"
 
+#include "platform/EndingSteps.h"
 #include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
@@ -316,8 +318,15 @@ BOOL MdRunRoad::RunOneInput(CZepDoc& doc, const CString& folder, const CString& 
     // A normal run writes its trajectory anew.
     if (doc.m_runMode == 0)
         CloseViewersOn(folder, name);
+    // Ended unasked while the run of the user's input holds it (not a fit's
+    // trial), this program's next start says where the run stopped (the
+    // run-progress program keeps a restart file there as it ends too).
+    std::optional<platform::EndingStep> held;
+    if (doc.m_runMode == 0 && &doc == m_ctx.doc)
+        held.emplace([folder, name](const std::string& program) { HeldRunRecord::Record(program, folder, name); });
     if (!RequestRun(text, name))
         return FALSE;
+    held.reset();
     if (doc.m_runMode != 0)
         return TRUE;
     // A run that did not end normally is neither merged nor continued.

@@ -19,10 +19,16 @@ TrialFolder::TrialFolder()
         m_cause = std::strerror(errno);
     else
         m_path = path.c_str();
+    if (!m_path.IsEmpty())
+        m_atEnd.emplace([path](const std::string&) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        });
 }
 
 TrialFolder::~TrialFolder()
 {
+    m_atEnd.reset();
     std::error_code ec;
     if (!m_path.IsEmpty())
         std::filesystem::remove_all(m_path.str(), ec);

@@ -10,6 +10,8 @@
 #include "VeltMdRun/MdRunRoad.h"
 #include "VeltMdRun/MdRunRequest.h"
 
+#include "platform/EndingSteps.h"
+#include "platform/NextStartRecord.h"
 #include "platform/Resources.h"
 #include "platform/ui/Frame.h"
 #include "VeltBS/CFile64.h"
@@ -450,6 +452,52 @@ TEST(MdRunRoad, AnInputTheEngineRefusesKeepsTheLastRunsOutputs)
         EXPECT_TRUE(r.f.Requests().empty());
         EXPECT_EQ(r.doc.IsModified(), !saved) << "an unsaved change stays unsaved";
     }
+}
+
+// At an end the user did not choose while Check Run's window is open, the
+// trial's folder goes from the temporary folder; while a run holds the
+// window, the run is recorded for the next start to say where it stopped.
+TEST(MdRunRoad, AnUnchosenEndRemovesTheTrialsFolderAndRecordsTheRunItHolds)
+{
+    Road r;
+    std::string trialFolder;
+    bool goneAtEnd = false;
+    ModalScript modal([&](CWnd& w) {
+        if (!dynamic_cast<CMdCheckDlg*>(&w) || r.f.Requests().empty())
+            return;
+        // The request names the trial's folder.
+        const std::string request = r.f.Requests()[0];
+        const std::size_t from = request.find('/'), to = request.rfind("/run1");
+        trialFolder = request.substr(from, to - from);
+        const bool there = std::filesystem::exists(trialFolder);
+        platform::RunEndingSteps("Velt");
+        goneAtEnd = there && !std::filesystem::exists(trialFolder);
+    });
+    r.f.Script("* msg\n");
+    ScriptedMessageBoxes boxes;
+    r.road->OnCheckMd();
+    EXPECT_NE(trialFolder.find("velt-trial-"), std::string::npos) << trialFolder;
+    EXPECT_TRUE(goneAtEnd) << trialFolder << " is left in the temporary folder";
+    EXPECT_TRUE(platform::RecordedForNextStart("Velt", "Runs").empty()) << "a trial is no run to continue";
+
+    r.f.Script("* hold marker rst\n");
+    std::vector<platform::RecordedEntry> recorded;
+    QTimer end;
+    QObject::connect(&end, &QTimer::timeout, [&] {
+        if (!std::filesystem::exists(r.f.log) || std::filesystem::file_size(r.f.log) == 0)
+            return;
+        end.stop();
+        platform::RunEndingSteps("Velt");
+        recorded = platform::RecordedForNextStart("Velt", "Runs");
+        r.f.env.WriteFile("runs/run1.release", "");
+    });
+    std::filesystem::remove(r.f.log);
+    end.start(50);
+    r.road->OnExecuteMd();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].name, r.f.dir + "/run1");
+    for (const platform::RecordedEntry& e : recorded)
+        platform::ForgetForNextStart("Velt", "Runs", e.name);
 }
 
 // Yes to removing the outputs of a run that was cancelled (or of one that

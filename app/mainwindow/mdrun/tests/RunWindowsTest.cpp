@@ -578,7 +578,11 @@ TEST_F(RunWindows, QuestionsAboutARunThatEndsMeanwhileGiveWayToItsEnd)
     ModalScript modal;
     f->UseServer(VELT_RUNWATCH_FAKE);
     QWidget* main = frame.GetWidget();
-    const std::string progressQuestion = "Runwatch";
+    // The progress window's question is titled as that window: the upper of the two.
+    const auto progressQuestion = [] {
+        const std::vector<unsigned long> titled = Desktop().Windows(" - MD");
+        return titled.size() > 1 ? titled.back() : 0UL;
+    };
     for (const bool firstAnsweredNo : {true, false}) {
         SCOPED_TRACE(firstAnsweredNo ? "the progress window's question answered No" : "both questions left up");
         const std::string started = f->env.Path("started"), go = f->env.Path("go");
@@ -610,7 +614,7 @@ TEST_F(RunWindows, QuestionsAboutARunThatEndsMeanwhileGiveWayToItsEnd)
                 Desktop().Keys("alt+F4");
                 break;
             case 1: // its question is up: No, or left up
-                if (const unsigned long question = Desktop().Window(progressQuestion); question == 0)
+                if (const unsigned long question = progressQuestion(); question == 0)
                     return;
                 else if (firstAnsweredNo) {
                     if (!MadeActive(question))
@@ -619,7 +623,7 @@ TEST_F(RunWindows, QuestionsAboutARunThatEndsMeanwhileGiveWayToItsEnd)
                 }
                 break;
             case 2: // then Alt+F4 on the main window
-                if ((firstAnsweredNo && Desktop().Window(progressQuestion) != 0) || !MadeActive(main->winId()))
+                if ((firstAnsweredNo && progressQuestion() != 0) || !MadeActive(main->winId()))
                     return;
                 Desktop().Keys("alt+F4");
                 break;
@@ -636,7 +640,7 @@ TEST_F(RunWindows, QuestionsAboutARunThatEndsMeanwhileGiveWayToItsEnd)
                 if (now - engineEnd > std::chrono::seconds(15)) {
                     if (QWidget* box = QApplication::activeModalWidget())
                         box->close();
-                    if (const unsigned long box = Desktop().Window(progressQuestion)) {
+                    if (const unsigned long box = progressQuestion()) {
                         Desktop().Activate(box);
                         Desktop().Keys("Escape");
                     }
@@ -654,7 +658,7 @@ TEST_F(RunWindows, QuestionsAboutARunThatEndsMeanwhileGiveWayToItsEnd)
         EXPECT_TRUE(road->StatusDialog().IsVisible()) << "the run's end shows";
         EXPECT_LT(shown - engineEnd, std::chrono::seconds(2)) << "the end waited for the questions";
         EXPECT_EQ(nullptr, QApplication::activeModalWidget());
-        EXPECT_TRUE(Within(5000, [&] { return Desktop().Window(progressQuestion) == 0; }))
+        EXPECT_TRUE(Within(5000, [&] { return progressQuestion() == 0; }))
             << "the progress window's question stays up";
         road->StatusDialog().HideDialog();
     }

@@ -25,6 +25,8 @@ public:
     // was replaced or rewritten with other bytes. A file that is gone, or
     // that was touched or written again with the same bytes, has not.
     bool ContentChanged() const;
+    // HashBytes of the content read or written.
+    std::uint64_t ContentHash() const { return m_hash; }
 
 private:
     std::string m_path; // absolute, links resolved

@@ -6,6 +6,7 @@
 #include "platform/Types.h"
 
 #include <functional>
+#include <vector>
 
 #pragma GCC visibility push(default)
 
@@ -51,6 +52,10 @@ struct MessageBoxRequest {
     // about has ended): once this answers true the box goes unanswered and
     // ShowMessageBox answers kBoxWithdrawn. Looked at on the box's thread.
     std::function<bool()> withdrawn;
+    // The texts of the type's buttons in its order (Yes, No, Cancel), where
+    // the plain words would not say what each does; empty keeps them. The
+    // answers stay the type's.
+    std::vector<CString> buttons;
 };
 
 // The answer of a box that went because its question was withdrawn.

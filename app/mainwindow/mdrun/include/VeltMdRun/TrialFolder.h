@@ -1,9 +1,12 @@
 #pragma once
 // A folder of its own under the system's temporary folder, for a check, an
 // estimate or the engine's look at an input before a run; it goes, with
-// what was left in it, with the object.
+// what was left in it, with the object, or at an end of the program that
+// its user did not choose.
 #include "platform/CString.h"
+#include "platform/EndingSteps.h"
 
+#include <optional>
 #include <string>
 
 namespace velt::mainwin {
@@ -25,6 +28,7 @@ public:
 
 private:
     CString m_path, m_cause;
+    std::optional<platform::EndingStep> m_atEnd;
 };
 
 } // namespace velt::mainwin

@@ -18,6 +18,10 @@
 
 class QApplication;
 class QEventLoop;
+
+namespace platform {
+struct MessageBoxRequest;
+}
 class QObject;
 
 enum : UINT { HELP_CONTEXT = 1, HELP_QUIT = 2, HELP_INDEX = 3, HELP_FINDER = 11 };
@@ -108,6 +112,8 @@ private:
 // true goes unanswered, within a tenth of a second (platform::kBoxWithdrawn).
 int ShowQtMessageBox(const char* caption, const char* text, UINT type,
                      const std::function<bool()>& withdrawn = {});
+// The same for a whole request, the texts of its buttons with it.
+int ShowQtMessageBox(const platform::MessageBoxRequest& request);
 
 // True when the windows go to no screen (the offscreen and minimal
 // platforms): no one can answer a box, so boxes print their text to

@@ -3,7 +3,8 @@
 // program (a menu item, a key, a button, a timer, a paint, a drop, a posted
 // command) runs under it. What such an action throws ends that action only;
 // what escapes every guard ends the program, after the unsaved work went to
-// recovery copies. It stands on nothing else of the window layer.
+// recovery copies. It stands on nothing else of the window layer but the
+// desktop's notifications.
 #include "platform/Types.h"
 
 #include <exception>
@@ -82,6 +83,12 @@ void EndUncaughtFailuresWithABox();
 // the Qt application is) and says, a line for each, where its unsaved work
 // went or why it could not be kept.
 std::string KeepUnsavedWorkInWords();
+
+// The same at an end the user did not choose, once: then, after
+// beforeSteps, the program's ending steps (platform/EndingSteps.h) run. A
+// copy that the next start cannot find by itself is told to the desktop's
+// notifications as well.
+std::string KeepWorkAtUnchosenEnd(const std::function<void()>& beforeSteps = {});
 
 // A test's hook into the roads by which actions enter a program. It exists
 // only in builds made for the tests (VELT_TEST_HOOKS); elsewhere it does
