@@ -385,9 +385,9 @@ TEST(SlabRun, TheCleavingDialogsDefaultsReceiveArgonToANormalEnd)
     const RunEnd end = RunDocument(doc, env.Path("defaults"), "supply", {40.0, 2.0, 2000, 50, 0.0});
     EXPECT_EQ(end.result, 0) << end.errors;
     EXPECT_TRUE(end.normalEnd) << end.errors;
-    // The cut-off the cell holds is still shorter than argon's well: the run says so before its first step.
-    EXPECT_NE(end.warnings.find("is shorter than the reach of the pair potentials of Ar and Ar"), std::string::npos)
-        << end.warnings;
+    // The cut-off the cell holds is still shorter than argon's reach: the run says so before its first step,
+    // by its first cause, the cell's width.
+    EXPECT_NE(end.warnings.find("while the pair potentials of Ar and Ar reach"), std::string::npos) << end.warnings;
 }
 
 } // namespace slab_test
