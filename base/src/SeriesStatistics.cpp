@@ -44,6 +44,24 @@ double AllanVariance(const double* x, std::size_t n, std::size_t m)
     return count ? total / (2.0 * static_cast<double>(count)) : std::numeric_limits<double>::quiet_NaN();
 }
 
+// The longest blocks of which n values hold Settling::kLeastBlocks pairs: a
+// power of two.
+std::size_t LongestBlock(std::size_t n)
+{
+    std::size_t block = 1;
+    while (n / (2 * block) >= Settling::kLeastBlocks)
+        block *= 2;
+    return block;
+}
+
+// The Allan variance over the longest blocks falls well below that over a
+// quarter of their length.
+bool AllanFalls(const double* x, std::size_t n, std::size_t block, double& longer)
+{
+    longer = AllanVariance(x, n, block);
+    return longer <= 0.8 * AllanVariance(x, n, std::max<std::size_t>(1, block / 4));
+}
+
 } // namespace
 
 SeriesMean MeanWithError(const double* x, std::size_t n)
@@ -127,16 +145,13 @@ Settling JudgeSettling(const double* x, std::size_t n)
     // blocks it holds kLeastBlocks of falls well below that at a quarter of
     // their length only once the blocks are longer than its correlation;
     // there it gives the variance of a mean, 2·A(m)·m/count.
-    std::size_t block = 1;
-    while (laterCount / (2 * block) >= Settling::kLeastBlocks)
-        block *= 2;
+    const std::size_t block = LongestBlock(laterCount);
     // Too few values for blocks of two: nothing can be judged.
     if (block < 2)
         return s;
     {
-        const double longer = AllanVariance(later, laterCount, block);
-        const double shorter = AllanVariance(later, laterCount, std::max<std::size_t>(1, block / 4));
-        if (longer <= 0.8 * shorter) {
+        double longer = 0.0;
+        if (AllanFalls(later, laterCount, block, longer)) {
             const double t = drift / std::sqrt(2.0 * static_cast<double>(block) * longer * halves);
             s.verdict = std::fabs(t) > Settling::kDriftErrors ? Settling::Verdict::drifts : Settling::Verdict::settled;
             return s;
@@ -144,6 +159,15 @@ Settling JudgeSettling(const double* x, std::size_t n)
     }
     s.verdict = seemsToDrift ? Settling::Verdict::tooShortToJudge : Settling::Verdict::settled;
     return s;
+}
+
+bool NoiseEstablished(const double* x, std::size_t n)
+{
+    if (n > 0 && std::all_of(x, x + n, [&](double v) { return v == x[0]; }))
+        return true;
+    const std::size_t block = LongestBlock(n);
+    double longer = 0.0;
+    return block >= 2 && AllanFalls(x, n, block, longer);
 }
 
 std::size_t FirstSettledStart(const double* x, std::size_t n)

@@ -17,6 +17,10 @@
 
 namespace velt::base {
 
+// A value whose standard error is more than this share of it is not to be
+// trusted: one limit for every value the suite computes from a run.
+inline constexpr double kTrustedErrorShare = 0.25;
+
 struct SeriesMean {
     static constexpr double kWindowFactor = 5.0;
 
@@ -52,6 +56,12 @@ struct Settling {
 // than kLeastBlocks blocks of two values is too short to judge, unless its
 // halves differ by kLargeDrift spreads; a constant one has settled.
 Settling JudgeSettling(const double* x, std::size_t n);
+
+// Whether the series' noise level shows within it: its Allan variance over
+// the longest blocks it holds Settling::kLeastBlocks pairs of falls well
+// below that over a quarter of their length, as it does only once the
+// blocks are longer than the series' correlation. A constant series has one.
+bool NoiseEstablished(const double* x, std::size_t n);
 
 // The first of the starts n/kSettledStarts, 2n/kSettledStarts, … (keeping
 // at least a quarter of the series) from which JudgeSettling finds the

@@ -42,8 +42,10 @@ public:
     // The trajectory cannot be opened or read; it is not of the current
     // bulk layout; the result cannot be used.
     static constexpr UINT kMsgCannotRead = 700, kMsgWrongLayout = 701, kMsgUnusable = 702;
-    // A value's box when the run cannot give it; the notes say why.
-    static constexpr UINT kStrNotAvailable = ff::kStrNotAvailable, kStrNotInEquilibrium = ff::kStrNotInEquilibrium;
+    // A value's box when the run cannot give it, or gives one that means
+    // nothing; the notes say why.
+    static constexpr UINT kStrNotAvailable = ff::kStrNotAvailable, kStrNotInEquilibrium = ff::kStrNotInEquilibrium,
+                          kStrNotTrusted = ff::kStrNotTrusted;
     // Why a trajectory of another layout cannot be evaluated (message 701).
     static constexpr UINT kStrSupplyRun = 2708, kStrOtherLayout = 2709;
 
