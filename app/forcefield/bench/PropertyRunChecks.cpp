@@ -264,16 +264,32 @@ void Conditions(CZepDoc& doc, int ensemble, double dt, int total, int interval, 
     doc.SetTempStages(static_cast<int>(steps.size()), steps.data(), kelvin.data());
 }
 
-int Water()
+// 216 rigid SPC/E waters at 0.997 g/cm3 with the shipped library by the rules.
+void FillWater(CZepDoc& doc)
 {
     KesDbMolCrystal sys;
     doc_test::FillSpceWaterBox(sys, 6, 18.63);
-    CZepDoc doc;
     doc.SetSystemFromCrystal(sys);
     velt::ff::AssignAllPotentials(doc);
     velt::ff::ApplyPriorityRules(doc, {0}, TRUE);
     velt::ff::ApplyPriorityRules(doc, {0}, FALSE);
     velt::ff::SetIntraSettings(doc, 0, 2, 100.0, 100.0, 1); // rigid, as the library states
+}
+
+// 256 argon atoms on a face-centred lattice at 1.38 g/cm3, by the rules.
+void FillArgon(CZepDoc& doc)
+{
+    KesDbMolCrystal sys;
+    doc_test::FillArgonCrystal(sys, 4, 5.77);
+    doc.SetSystemFromCrystal(sys);
+    velt::ff::ApplyPriorityRules(doc, bench::AllInterRows(doc), FALSE);
+    velt::ff::AssignAllPotentials(doc);
+}
+
+int Water()
+{
+    CZepDoc doc;
+    FillWater(doc);
     // The shipped condition template "NVT 298 K", run 120 ps stored every 6 fs.
     doc.SetEnsemble(1);
     doc.SetTemperature(298.15);
@@ -293,12 +309,8 @@ int Water()
 
 int Argon()
 {
-    KesDbMolCrystal sys;
-    doc_test::FillArgonCrystal(sys, 4, 5.77); // 256 atoms, 1.38 g/cm3
     CZepDoc doc;
-    doc.SetSystemFromCrystal(sys);
-    velt::ff::ApplyPriorityRules(doc, bench::AllInterRows(doc), FALSE);
-    velt::ff::AssignAllPotentials(doc);
+    FillArgon(doc);
     // NVT: melted, then held at 90 K.
     Conditions(doc, 1, 5.0, 100000, 2, {0, 4000, 6000, 100000}, {250.0, 250.0, 90.0, 90.0});
     int on = 1;
@@ -378,14 +390,8 @@ int WaterPieces()
     const int total = 120000, settled = 20000, interval = 2;
     std::map<std::int64_t, std::pair<PieceTally, PieceTally>> tallies; // piece length: viscosity, dielectric
     for (const char* name : {"waterA", "waterB"}) {
-        KesDbMolCrystal sys;
-        doc_test::FillSpceWaterBox(sys, 6, 18.63);
         CZepDoc doc;
-        doc.SetSystemFromCrystal(sys);
-        velt::ff::AssignAllPotentials(doc);
-        velt::ff::ApplyPriorityRules(doc, {0}, TRUE);
-        velt::ff::ApplyPriorityRules(doc, {0}, FALSE);
-        velt::ff::SetIntraSettings(doc, 0, 2, 100.0, 100.0, 1); // rigid, as the library states
+        FillWater(doc);
         if (name[5] == 'A')
             Conditions(doc, 1, 2.0, total, interval, {0, total}, {298.15, 298.15});
         else
@@ -416,12 +422,8 @@ int ArgonRuns()
 {
     const int settled = 14000, total = settled + 10000; // 5 fs steps
     for (int run = 0; run < 5; ++run) {
-        KesDbMolCrystal sys;
-        doc_test::FillArgonCrystal(sys, 4, 5.77); // 256 atoms, 1.38 g/cm3
         CZepDoc doc;
-        doc.SetSystemFromCrystal(sys);
-        velt::ff::ApplyPriorityRules(doc, bench::AllInterRows(doc), FALSE);
-        velt::ff::AssignAllPotentials(doc);
+        FillArgon(doc);
         const int melt = 2000 + 500 * run;
         Conditions(doc, 1, 5.0, total, 2, {0, melt, melt + 2000, total}, {250.0, 250.0, 90.0, 90.0});
         const std::string name = "argon" + std::to_string(run + 1);
