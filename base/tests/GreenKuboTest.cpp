@@ -142,6 +142,25 @@ TEST(GreenKubo, AShortRunOfASlowTailGivesNoTrustedValue)
     EXPECT_EQ(c.trusted, 0) << c.trusted << " of " << c.given << " values given shown as trusted";
 }
 
+// A flexible bond's stretch, little more than two stored steps per period,
+// leaves C(0) large and C one step later below zero, but carries no
+// integral: stored steps that follow the slow decay give its viscosity (as
+// 4 fs do for methanol's O-H stretch), not "too far apart".
+TEST(GreenKubo, AFastVibrationBesideASlowDecayStillGivesTheIntegral)
+{
+    const base_test::KnownStress vibrating {0.1, 0.97, 2.4, {{0.05, 25.0}}};
+    const double exact = base_test::KnownStressUnit() * vibrating.Integral();
+    const std::size_t n = 12500; // 50 ps
+    const std::vector<double> t(n, base_test::kKnownStressTemperature), v(n, base_test::kKnownStressVolume);
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+        const ShearViscosity r =
+            velt::base::GreenKuboShearViscosity(vibrating.Series(n, seed), t, v, base_test::kKnownStressSpacing);
+        ASSERT_LT(r.correlation[1], 0.0) << "the vibration turns C negative after one step";
+        ASSERT_EQ(r.verdict, ShearViscosity::Verdict::ok) << "seed " << seed;
+        EXPECT_NEAR(r.viscosity, exact, 2.0 * r.error) << "seed " << seed;
+    }
+}
+
 // Each half of the steps gives its own integral over the same window: a
 // run whose stress spread doubles half-way has a second half four times
 // the first. Over a dozen runs, as one run's half is a noisy estimate.
