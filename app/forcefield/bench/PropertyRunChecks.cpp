@@ -233,6 +233,9 @@ void Pieces(const char* what, const velt::ff::EvaluationInputs& base, std::int64
     std::printf("--- %s, pieces of %lld steps; the whole: viscosity %.4g +/- %.2g cP, dielectric %.4g +/- %.2g\n",
                 what, static_cast<long long>(length), whole.viscosity.value, whole.viscosity.error,
                 whole.dielectric.value, whole.dielectric.error);
+    for (auto which : {velt::ff::Property::viscosity, velt::ff::Property::dielectric})
+        if (const std::string why = velt::ff::ReasonSentence(whole, which); !why.empty())
+            std::printf("    the whole: %s\n", why.c_str());
     for (std::int64_t start = from; start + length <= to; start += length) {
         in.fromStep = start + base.interval;
         in.toStep = start + length;
