@@ -230,9 +230,9 @@ void Pieces(const char* what, const velt::ff::EvaluationInputs& base, std::int64
     in.fromStep = from + base.interval;
     in.toStep = to;
     const velt::ff::ComputedProperties whole = velt::ff::EvaluateProperties(in, request);
-    std::printf("--- %s, pieces of %lld steps; the whole: viscosity %.4g +/- %.2g cP, dielectric %.4g +/- %.2g\n",
-                what, static_cast<long long>(length), whole.viscosity.value, whole.viscosity.error,
-                whole.dielectric.value, whole.dielectric.error);
+    std::printf("--- %s, pieces of %lld steps; the whole: viscosity %.4g +/- %.2g cP, dielectric %.4g +/- %.2g\n", what,
+                static_cast<long long>(length), whole.viscosity.value, whole.viscosity.error, whole.dielectric.value,
+                whole.dielectric.error);
     for (auto which : {velt::ff::Property::viscosity, velt::ff::Property::dielectric})
         if (const std::string why = velt::ff::ReasonSentence(whole, which); !why.empty())
             std::printf("    the whole: %s\n", why.c_str());
@@ -245,8 +245,8 @@ void Pieces(const char* what, const velt::ff::EvaluationInputs& base, std::int64
         line += "  eps";
         Tally(dielectric, c.dielectric, whole.dielectric.value, line);
         std::printf("%s\n", line.c_str());
-        for (auto [which, e] : {std::pair {velt::ff::Property::viscosity, &c.viscosity},
-                                {velt::ff::Property::dielectric, &c.dielectric}})
+        for (auto [which, e] :
+             {std::pair {velt::ff::Property::viscosity, &c.viscosity}, {velt::ff::Property::dielectric, &c.dielectric}})
             if (const std::string why = velt::ff::ReasonSentence(c, which); !why.empty())
                 std::printf("    %s\n", why.c_str());
     }
@@ -446,8 +446,8 @@ int ArgonRuns()
 int Methanol()
 {
     KesDbMolecule molecule("");
-    if (!velt::building::LoadComponentMolecule(std::string(VELT_SHIPPED_POTLIB) + "/../MolDB/Methanol.mol",
-                                               "Methanol", molecule))
+    if (!velt::building::LoadComponentMolecule(std::string(VELT_SHIPPED_POTLIB) + "/../MolDB/Methanol.mol", "Methanol",
+                                               molecule))
         return 1;
     CZepDoc doc;
     velt::building::CellComponent row;
@@ -476,9 +476,8 @@ int Kernel()
         const char* name;
         KnownStress stress;
     };
-    const Model models[] = {{"water-like", WaterLikeStress()},
-                            {"slow tail", SlowTailStress()},
-                            {"single fast", SingleFastRelaxation()}};
+    const Model models[] = {
+        {"water-like", WaterLikeStress()}, {"slow tail", SlowTailStress()}, {"single fast", SingleFastRelaxation()}};
     std::printf("model        ps  given within  share trusted within  mean value/exact  mean error/exact\n");
     for (const Model& m : models)
         for (double ps : {10.0, 24.0, 48.0, 50.0, 96.0, 192.0}) {
@@ -488,8 +487,7 @@ int Kernel()
             int given = 0, within = 0, trusted = 0, trustedWithin = 0;
             double value = 0.0, error = 0.0;
             for (std::uint64_t seed = 1; seed <= 80; ++seed) {
-                const auto r = velt::base::GreenKuboShearViscosity(m.stress.Series(n, seed), t, v,
-                                                                   kKnownStressSpacing);
+                const auto r = velt::base::GreenKuboShearViscosity(m.stress.Series(n, seed), t, v, kKnownStressSpacing);
                 if (r.verdict != velt::base::ShearViscosity::Verdict::ok)
                     continue;
                 ++given;
