@@ -84,10 +84,6 @@ bool FitStretchedExponential(const std::vector<double>& corr, double lagTime, do
     return found;
 }
 
-// A viscosity whose standard error is more than this share of it is said
-// not to be trusted.
-constexpr double kTrustedErrorShare = 0.25;
-
 // A number as a sentence gives it: three significant digits, never "nan".
 std::string Figure(double v)
 {
@@ -97,7 +93,7 @@ std::string Figure(double v)
 std::string ViscosityFailure(const base::ShearViscosity& v)
 {
     using Verdict = base::ShearViscosity::Verdict;
-    char text[400];
+    char text[600];
     switch (v.verdict) {
     case Verdict::tooFewSteps:
         std::snprintf(text, sizeof text,
@@ -108,17 +104,18 @@ std::string ViscosityFailure(const base::ShearViscosity& v)
     case Verdict::noShearStress: std::snprintf(text, sizeof text, "the shear stress is zero in every frame read."); break;
     case Verdict::stepsTooFarApart:
         std::snprintf(text, sizeof text,
-                      "the stress correlation falls %s between two frames read, %.4g fs apart: too far apart to "
-                      "follow it. Sample every frame of a trajectory stored a few fs apart.",
-                      v.firstLag <= 0.0 ? "below zero" : v.firstLag < 0.01 ? "to less than 1 % of its start" : "below half of its start",
-                      v.spacing);
+                      "the stress correlation dies within %.3g fs (its integral over C(0)), less than the %.4g fs "
+                      "between two frames read: too far apart to follow it. Sample every frame of a trajectory "
+                      "stored a few fs apart.",
+                      v.correlationTime, v.spacing);
         break;
     default:
         std::snprintf(text, sizeof text,
-                      "the Green-Kubo integral of the stress correlation still grows at a lag of %.4g ps, the "
-                      "longest searched (a quarter of the frames read, at most the lag count): it reaches no "
-                      "plateau. Read more frames.",
-                      v.longestLag / 1000.0);
+                      "the Green-Kubo integral of the stress correlation does not settle early enough to show a "
+                      "plateau: it must settle by a lag of %.4g ps (a thirty-second of the frames read, at most a "
+                      "quarter of the lags) and stay so up to %.4g ps, the longest lag searched (a quarter of the "
+                      "frames read, at most the lag count). Read more frames.",
+                      v.latestSettling / 1000.0, v.longestLag / 1000.0);
         break;
     }
     return text;
@@ -183,11 +180,16 @@ int CalcViscosity(SimReader* reader, AnalysisCondition* condition, Progress& pro
     std::string said = "viscosity " + Figure(v.viscosity) +
         (std::isfinite(v.error) ? " +/- " + Figure(v.error) : std::string()) + " cP";
     const double share = v.error / v.viscosity;
-    if (!(share <= kTrustedErrorShare)) {
+    if (!(share <= base::kTrustedErrorShare)) {
         writer->untrusted = std::string("not to be trusted: ") +
             (std::isfinite(share) ? "its standard error is " + Figure(100.0 * share) + " % of it"
                                   : "its standard error cannot be told") +
             "; run longer";
+        said += ", " + writer->untrusted;
+    } else if (v.shortForWindow) {
+        writer->untrusted = "not to be trusted: its plateau ends at " + Figure(v.windowEnd / 1000.0) +
+            " ps, more than 1/" + std::to_string(base::ShearViscosity::kRunPerWindowEnd) +
+            " of the frames read, so that a slower tail could hide in their noise; run longer";
         said += ", " + writer->untrusted;
     }
     progress.Say(said + ".");

@@ -379,7 +379,7 @@ TEST(CorrelationTest, ViscosityIsTheGreenKuboIntegralToItsPlateau)
     fixtures::WriteBytes(condition, "1\n100\n1\n1\n101\n0.25\n" + (dir / "s.sim") + "\n" + (dir / "s.vsc") + "\n");
     std::string message;
     EXPECT_EQ(RunAnalysis(condition, &message), ANALYSIS_FAILED);
-    EXPECT_NE(message.find("reaches no plateau"), std::string::npos) << message;
+    EXPECT_NE(message.find("does not settle early enough to show a plateau"), std::string::npos) << message;
 }
 
 namespace {

@@ -200,14 +200,12 @@ ShearViscosity GreenKuboShearViscosity(const std::array<std::vector<double>, 3>&
         r.verdict = ShearViscosity::Verdict::noPlateau;
         return r;
     }
-    r.firstLag = r.correlation[1] / c0;
-    if (!(r.firstLag >= ShearViscosity::kLeastFirstLag)) {
-        r.verdict = ShearViscosity::Verdict::stepsTooFarApart;
-        return r;
-    }
     r.verdict = ShearViscosity::Verdict::noPlateau;
-    constexpr std::size_t shift = ShearViscosity::kWindowShift;
-    if (8 * shift > longest)
+    // Window starts a: the window [a, 2a] ends by half the longest lag, so
+    // that the next one, whose change enters the error, ends by it.
+    const std::size_t lastA = longest / 4;
+    r.latestSettling = static_cast<double>(std::min(lastA, n / ShearViscosity::kRunPerSettling)) * spacing;
+    if (lastA < 1)
         return r;
 
     // The partial estimates: each component over each block of the origins
@@ -225,59 +223,67 @@ ShearViscosity GreenKuboShearViscosity(const std::array<std::vector<double>, 3>&
     const WindowMeans whole(r.running);
     const double perLag = PerLag(temperature, volume, 0, n, spacing);
 
-    // The change of the mean running integral from the window [t, 2t] to
+    // The change of the mean running integral from the window [a, 2a] to
     // [from, to], and its standard error from the partial estimates.
     struct Change {
         double mean, error;
     };
-    auto change = [&](std::size_t t, std::size_t from, std::size_t to) {
-        auto of = [&](const WindowMeans& w) { return w(from, to) - w(t, 2 * t); };
+    auto change = [&](std::size_t a, std::size_t from, std::size_t to) {
+        auto of = [&](const WindowMeans& w) { return w(from, to) - w(a, 2 * a); };
         return Change {of(whole), ErrorOverPartials(part.size(), [&](std::size_t p) { return of(part[p]); })};
     };
-    // The window [shift·t, 2·shift·t] is the plateau when the integral
-    // stays from half its start on: over [u, 2u] (u = shift·t/2, rounded)
-    // and every later doubling window up to the longest lag, so that a tail
-    // too small to see at u is smaller still over the window. It lies well
-    // inside the lags searched: it ends by a quarter of the longest lag, and
-    // the next window, whose change enters its error, by half of it.
-    const std::size_t lastT = longest / (8 * shift);
-    auto settled = [&](std::size_t t) {
-        const std::size_t from = shift * t, to = 2 * from, u = (from + 1) / 2;
+    // ∫C/C(0) up to the mean over [a, 2a], in stored steps.
+    auto correlationLags = [&](std::size_t a) { return whole(a, 2 * a) / (perLag * c0); };
+    // The window [a, 2a] is the plateau when the integral stays from half
+    // its start on: over [u, 2u] (u = a/2, rounded) and every later doubling
+    // window up to the longest lag, so that a tail too small to see at u
+    // is smaller still over the window.
+    auto settled = [&](std::size_t a) {
+        const std::size_t u = (a + 1) / 2;
         // A correlation that swings about zero (the librations of a
         // molecular liquid) leaves a short window flat while its slow tail
         // is still to come: the integral must stay over every later window.
         for (std::size_t s = 2 * u; s < longest; s *= 2) {
             const Change c = change(u, s, std::min(2 * s, longest));
-            if (!(std::fabs(c.mean) <= ShearViscosity::kLeaveErrors * c.error))
+            if (!(c.mean <= ShearViscosity::kRiseErrors * c.error && c.mean >= -ShearViscosity::kLeaveErrors * c.error))
                 return false;
         }
-        // The window starts kWindowCorrelationTimes integrated correlation
-        // times (∫C/C(0) to its value) out: a large fast drop (water's
-        // first 50 fs) must not pass for the whole of the correlation.
-        const double correlationLags = whole(from, to) / (perLag * c0);
-        return static_cast<double>(from) >= ShearViscosity::kWindowCorrelationTimes * correlationLags;
+        // A large fast drop (water's first 50 fs) must not pass for the
+        // whole of the correlation.
+        return static_cast<double>(a) >= ShearViscosity::kWindowCorrelationTimes * correlationLags(a);
     };
-    // Of the lags that pass from the first one up to twice it, the latest:
-    // over so many lags tried, the first to pass may be one where the noise
-    // happens to hide a slow tail that the next ones see.
     std::size_t earliest = 1;
-    while (earliest <= lastT && !settled(earliest))
+    while (earliest <= lastA && !settled(earliest))
         ++earliest;
-    if (earliest > lastT)
+    // A run too short for the lag from which its integral settles shows a
+    // slow tail no more than its noise.
+    if (earliest > lastA || n < ShearViscosity::kRunPerSettling * earliest)
         return r;
-    std::size_t chosen = std::min(lastT, 2 * earliest);
+    // Of the starts that pass from the first one up to twice it, the latest:
+    // over so many starts tried, the first to pass may be one where the
+    // noise happens to hide a slow tail that the next ones see.
+    std::size_t chosen = std::min(lastA, 2 * earliest);
     while (chosen > earliest && !settled(chosen))
         --chosen;
-    const std::size_t from = shift * chosen, to = 2 * from;
+    const std::size_t from = chosen, to = 2 * from;
+    r.correlationTime = correlationLags(chosen) * spacing;
+    // A correlation that dies within a stored step: the trapezoid rule
+    // cannot follow it, and the steps' own variance makes the integral.
+    if (r.correlationTime < spacing) {
+        r.verdict = ShearViscosity::Verdict::stepsTooFarApart;
+        return r;
+    }
     r.verdict = ShearViscosity::Verdict::ok;
     r.windowStart = static_cast<double>(from) * spacing;
     r.windowEnd = static_cast<double>(to) * spacing;
+    r.shortForWindow = n < ShearViscosity::kRunPerWindowEnd * to;
     r.viscosity = whole(from, to);
-    // Its own error and how far the integral may still move over the
-    // next window, as far as the data can tell.
+    // Its own error, and what the integral still gains over the next window
+    // with the error of that change.
     const double own = ErrorOverPartials(part.size(), [&](std::size_t p) { return part[p](from, to); });
-    const double onward = change(from, to, 2 * to).error;
-    r.error = std::sqrt(own * own + onward * onward);
+    const Change next = change(from, to, 2 * to);
+    const double gain = std::max(0.0, next.mean);
+    r.error = std::sqrt(own * own + next.error * next.error + gain * gain);
     // Each half of the steps over every origin of its own.
     const std::size_t half = n / 2;
     for (std::size_t h = 0; h < 2; ++h) {

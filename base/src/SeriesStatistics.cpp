@@ -102,7 +102,7 @@ double VarianceOf(const std::vector<double>& residual)
 // few of its correlation times, or a curve left in them, keeps growing).
 // Either is taken as at least the values' own variance, g ≥ 1, as for the
 // error of a mean: a series that swings to and fro has no smaller noise.
-bool NoiseEstablished(const std::vector<double>& residual)
+bool ResidualNoiseEstablished(const std::vector<double>& residual)
 {
     const std::size_t batch = residual.size() / Settling::kBatches;
     if (batch < 4) // too few values for batches: the correlation must be short against them
@@ -190,7 +190,7 @@ Settling JudgeSettling(const double* x, std::size_t n)
     s.trendError = std::sqrt(noise / sxx) * span;
 
     // That noise must be established, and no curve be left about the line.
-    if (!NoiseEstablished(later) || !NoiseEstablished(residual)) {
+    if (!ResidualNoiseEstablished(later) || !ResidualNoiseEstablished(residual)) {
         double square = 0.0;
         for (std::size_t i = half; i < n; ++i)
             square += (x[i] - s.secondHalf) * (x[i] - s.secondHalf);
@@ -206,6 +206,15 @@ Settling JudgeSettling(const double* x, std::size_t n)
     const bool drifts = !(std::fabs(s.trend) <= StudentQuantile(dof) * s.trendError);
     s.verdict = drifts ? Settling::Verdict::drifts : Settling::Verdict::settled;
     return s;
+}
+
+bool NoiseEstablished(const double* x, std::size_t n)
+{
+    if (n > 0 && std::all_of(x, x + n, [&](double v) { return v == x[0]; }))
+        return true;
+    std::vector<double> residual;
+    LineResiduals(x, n, residual);
+    return ResidualNoiseEstablished(residual);
 }
 
 std::size_t FirstSettledStart(const double* x, std::size_t n)

@@ -3,6 +3,9 @@
 // when it says that the steps cannot give a viscosity.
 #include "VeltBS/GreenKubo.h"
 
+#include "KnownStress.h"
+#include "VeltBS/SeriesStatistics.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -70,102 +73,92 @@ TEST(GreenKubo, SaysWhenTheStepsCannotGiveAViscosity)
     }
 }
 
+
 namespace {
 
-// Shear stresses whose correlation is known: each component the sum of a
-// damped oscillator (a second-order autoregressive series, the fast drop
-// that swings below zero) and first-order relaxations (Ornstein-Uhlenbeck
-// processes sampled at the stored steps, the slow tail). Gaussian numbers
-// by Box-Muller from a 64-bit Mersenne twister, the same on every platform.
-struct KnownStress {
-    double fastSpread, damping, period; // GPa; per stored step; stored steps
-    std::vector<std::pair<double, double>> relaxations; // spread (GPa), time (stored steps)
-
-    double A1() const { return 2.0 * damping * std::cos(6.283185307179586 / period); }
-    double A2() const { return -damping * damping; }
-    // The oscillator's kick variance that gives it the spread.
-    double Kick2() const
-    {
-        const double a1 = A1(), a2 = A2();
-        return fastSpread * fastSpread * (1.0 + a2) * ((1.0 - a2) * (1.0 - a2) - a1 * a1) / (1.0 - a2);
-    }
-    // The trapezoid integral of C over all lags, GPa² per stored step: half
-    // the spectrum at zero frequency of each part.
-    double Integral() const
-    {
-        const double s = 1.0 - A1() - A2();
-        double sum = Kick2() / (2.0 * s * s);
-        for (auto [spread, time] : relaxations)
-            sum += spread * spread * (1.0 / (1.0 - std::exp(-1.0 / time)) - 0.5);
-        return sum;
-    }
-    std::array<std::vector<double>, 3> Series(std::size_t n, std::uint64_t seed) const
-    {
-        std::mt19937_64 bits(seed);
-        auto uniform = [&] { return (static_cast<double>(bits() >> 11) + 0.5) / 9007199254740992.0; };
-        // Both numbers of each Box-Muller pair.
-        double spare = 0.0;
-        bool have = false;
-        auto gauss = [&] {
-            if (have) {
-                have = false;
-                return spare;
-            }
-            const double r = std::sqrt(-2.0 * std::log(uniform())), a = 6.283185307179586 * uniform();
-            spare = r * std::sin(a);
-            have = true;
-            return r * std::cos(a);
-        };
-        const double a1 = A1(), a2 = A2(), kick = std::sqrt(Kick2());
-        std::array<std::vector<double>, 3> out;
-        for (auto& v : out) {
-            double x1 = 0.0, x2 = 0.0;
-            for (std::size_t i = 0; i < 1000 + n; ++i) { // the first 1000 forget the start at rest
-                const double x = a1 * x1 + a2 * x2 + kick * gauss();
-                x2 = std::exchange(x1, x);
-                if (i >= 1000)
-                    v.push_back(x);
-            }
-            for (auto [spread, time] : relaxations) {
-                const double memory = std::exp(-1.0 / time), kickSlow = spread * std::sqrt(1.0 - memory * memory);
-                double y = spread * gauss();
-                for (double& s : v) {
-                    s += y;
-                    y = memory * y + kickSlow * gauss();
-                }
-            }
-        }
-        return out;
-    }
+struct Coverage {
+    int given = 0, within = 0, trusted = 0;
 };
+
+// The viscosities of `runs` runs of `ps` ps of the model against its exact
+// integral; each plateau must end by half the longest lag.
+Coverage CoverageOf(const base_test::KnownStress& model, double ps, int runs)
+{
+    using namespace base_test;
+    const auto n = static_cast<std::size_t>(ps * 1000.0 / kKnownStressSpacing);
+    const double exact = KnownStressUnit() * model.Integral(); // cP
+    const std::vector<double> t(n, kKnownStressTemperature), v(n, kKnownStressVolume);
+    Coverage c;
+    for (std::uint64_t seed = 1; seed <= static_cast<std::uint64_t>(runs); ++seed) {
+        const ShearViscosity r =
+            velt::base::GreenKuboShearViscosity(model.Series(n, seed), t, v, kKnownStressSpacing);
+        if (r.verdict != ShearViscosity::Verdict::ok)
+            continue;
+        ++c.given;
+        c.within += std::fabs(r.viscosity - exact) <= 2.0 * r.error;
+        c.trusted += r.error <= velt::base::kTrustedErrorShare * r.viscosity && !r.shortForWindow;
+        EXPECT_LE(r.windowEnd, r.longestLag / 2.0) << ps << " ps, seed " << seed;
+    }
+    return c;
+}
 
 } // namespace
 
-// Water's shear-stress correlation drops within 50 fs, swinging below zero,
-// and a tail of a few percent of C(0) relaxing over 0.1 to 2 ps carries most
-// of the integral (C(0) 0.0026 GPa², as 500 SPC/E waters'; the relaxation of
-// 1.2 ps alone carries 55 %). Over 80 runs of 96 ps stored every 4 fs, at
-// least 90 % of all runs give a value within two of its shown errors of the
-// exact integral: a run that finds no plateau counts against it, as does
-// one whose window ends before the slow tail has and whose error hides it.
-TEST(GreenKubo, ValueLiesWithinTwoShownErrorsOfTheExactIntegralOverManySeeds)
+// At the run lengths users run, the values given lie within two of their
+// shown errors of the exact integral in at least nine runs of ten: a window
+// the slow tail has not yet left is no plateau, and a run that cannot show
+// its integral settled gives none. A simple liquid's fast correlation still
+// gives values on 50-ps runs. (Every model at 24 to 192 ps, 80 runs each:
+// the on-demand PropertyRunChecks kernel.)
+TEST(GreenKubo, ValuesGivenLieWithinTwoShownErrorsOfTheExactIntegralAtEveryRunLength)
 {
-    const KnownStress known {0.045, 0.87, 30.0, {{0.018, 25.0}, {0.011, 100.0}, {0.011, 300.0}}};
-    const std::size_t n = 24000;
-    const double spacing = 4.0, temperature = 298.0, volume = 15500.0;
-    const double exact = volume / temperature / 1.3806503 * 0.1 * spacing * known.Integral(); // cP
-    const std::vector<double> t(n, temperature), v(n, volume);
-    int given = 0, within = 0;
-    for (std::uint64_t seed = 1; seed <= 80; ++seed) {
-        const ShearViscosity r = velt::base::GreenKuboShearViscosity(known.Series(n, seed), t, v, spacing);
-        if (r.verdict != ShearViscosity::Verdict::ok)
-            continue;
-        ++given;
-        within += std::fabs(r.viscosity - exact) <= 2.0 * r.error;
-        EXPECT_LE(r.windowEnd, r.longestLag / 4.0) << "seed " << seed << ": the plateau lies well inside the lags";
+    using namespace base_test;
+    struct Case {
+        const char* what;
+        KnownStress model;
+        double ps;
+        int runs, leastGiven;
+    };
+    const Case cases[] = {
+        {"water's model", WaterLikeStress(), 48.0, 80, 40},
+        {"water's model", WaterLikeStress(), 96.0, 40, 28},
+        {"a single fast relaxation", SingleFastRelaxation(), 50.0, 40, 32},
+    };
+    for (const Case& k : cases) {
+        const Coverage c = CoverageOf(k.model, k.ps, k.runs);
+        EXPECT_GE(c.within, 0.9 * c.given) << k.what << ", " << k.ps << " ps: " << c.within << " of " << c.given
+                                           << " values given within two errors";
+        EXPECT_GE(c.given, k.leastGiven) << k.what << ", " << k.ps << " ps: values given";
     }
-    EXPECT_GE(within, 72) << within << " of 80 runs (" << given << " giving a value) within two errors of "
-                          << exact << " cP";
+}
+
+// 24 ps of water's model hide its slow tail in the noise: whatever value
+// such a run gives is not to be trusted (its error is more than the trusted
+// share of it, or the run is short for its window), never a low value shown
+// as trusted.
+TEST(GreenKubo, AShortRunOfASlowTailGivesNoTrustedValue)
+{
+    const Coverage c = CoverageOf(base_test::WaterLikeStress(), 24.0, 40);
+    EXPECT_EQ(c.trusted, 0) << c.trusted << " of " << c.given << " values given shown as trusted";
+}
+
+// A flexible bond's stretch, little more than two stored steps per period,
+// leaves C(0) large and C one step later below zero, but carries no
+// integral: stored steps that follow the slow decay give its viscosity (as
+// 4 fs do for methanol's O-H stretch), not "too far apart".
+TEST(GreenKubo, AFastVibrationBesideASlowDecayStillGivesTheIntegral)
+{
+    const base_test::KnownStress vibrating {0.1, 0.97, 2.4, {{0.05, 25.0}}};
+    const double exact = base_test::KnownStressUnit() * vibrating.Integral();
+    const std::size_t n = 12500; // 50 ps
+    const std::vector<double> t(n, base_test::kKnownStressTemperature), v(n, base_test::kKnownStressVolume);
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+        const ShearViscosity r =
+            velt::base::GreenKuboShearViscosity(vibrating.Series(n, seed), t, v, base_test::kKnownStressSpacing);
+        ASSERT_LT(r.correlation[1], 0.0) << "the vibration turns C negative after one step";
+        ASSERT_EQ(r.verdict, ShearViscosity::Verdict::ok) << "seed " << seed;
+        EXPECT_NEAR(r.viscosity, exact, 2.0 * r.error) << "seed " << seed;
+    }
 }
 
 // Each half of the steps gives its own integral over the same window: a
@@ -173,6 +166,7 @@ TEST(GreenKubo, ValueLiesWithinTwoShownErrorsOfTheExactIntegralOverManySeeds)
 // the first. Over a dozen runs, as one run's half is a noisy estimate.
 TEST(GreenKubo, HalvesAreEachHalfsOwnIntegral)
 {
+    using base_test::KnownStress;
     const KnownStress calm {0.0, 0.0, 30.0, {{0.02, 20.0}}};
     const KnownStress strong {0.0, 0.0, 30.0, {{0.04, 20.0}}};
     const std::size_t n = 20000;

@@ -196,3 +196,20 @@ TEST(SeriesStatistics, SettlingOfFewValuesAndOfAFallThenStay)
     EXPECT_EQ(drifts, seeds);
     EXPECT_GE(named, 0.75 * seeds);
 }
+
+// A series shows its noise level when it spans many of its correlation
+// times, not when its blocks of a sixteenth of it are shorter than its
+// correlation (the square of a dipole that turns over longer than the run).
+TEST(SeriesStatistics, NoiseIsEstablishedOnlyOverManyCorrelationTimes)
+{
+    for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+        const std::vector<double> many = Series(20000, 10.0, 0.0, seed);
+        EXPECT_TRUE(velt::base::NoiseEstablished(many.data(), many.size())) << "seed " << seed;
+        const std::vector<double> few = Series(4000, 1000.0, 0.0, seed);
+        EXPECT_FALSE(velt::base::NoiseEstablished(few.data(), few.size())) << "seed " << seed;
+    }
+    const std::vector<double> flat(100, 7.0);
+    EXPECT_TRUE(velt::base::NoiseEstablished(flat.data(), flat.size()));
+    const std::vector<double> three {1.0, 2.0, 3.0};
+    EXPECT_FALSE(velt::base::NoiseEstablished(three.data(), three.size())) << "three values hold no blocks of two";
+}

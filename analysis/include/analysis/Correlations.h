@@ -6,6 +6,7 @@
 // finished, 4 out of memory, 5 cancelled, ANALYSIS_FAILED with its
 // progress's message, or the reader's result.
 #include "analysis/Mat3.h"
+#include "VeltBS/SeriesStatistics.h"
 
 #include <array>
 #include <cstddef>
@@ -94,7 +95,7 @@ struct ElasticConstants {
     static constexpr std::size_t kLeastSteps = 100;
     // A constant whose error is more than this share of it is not to be
     // trusted.
-    static constexpr double kTrustedErrorShare = 0.25;
+    static constexpr double kTrustedErrorShare = base::kTrustedErrorShare;
 
     Verdict verdict = Verdict::tooFewSteps;
     std::size_t steps = 0;

@@ -32,13 +32,29 @@
 //   tutorial: the tutorial's argon from a random cell, NPT at 90 K.
 //   methanol: 125 methanols on a grid at 0.55 g/cm3, NPT at 298 K and
 //          1 atm for 50 ps: the volume shrinks through the whole run.
+//   water-pieces: two independent runs of 216 rigid SPC/E waters, NVT at
+//          298.15 K, 2 fs, stored every 4 fs, 200 ps after settling; each
+//          cut into pieces of 10, 20, 50 and 100 ps, whose viscosities and
+//          dielectric constants are set beside their run's 200-ps values.
+//   argon-runs: five independent runs of 256 argon atoms, NVT at 90 K,
+//          stored every 10 fs, each evaluated over 50 ps.
+//   methanol-stresses: 216 flexible OPLS-AA methanols from a random cell,
+//          NVT at 298 K, 1 fs, stored every 4 fs; the last 40 ps of 60
+//          evaluated.
+//   kernel: no run: the viscosity kernel on the model stresses of known
+//          integral (base/tests/KnownStress.h), 80 runs of each model at
+//          each length, against the exact integral.
 //
 // Arguments: CASE [FOLDER (a fresh folder under the temporary folder)].
 #include "Dynacore/Dynacore.h"
 #include "VeltBS/Calc.h"
+#include "VeltBS/GreenKubo.h"
+#include "VeltBS/SeriesStatistics.h"
 #include "VeltBuilding/CellTemplate.h"
+#include "VeltBuilding/ComponentFiles.h"
 #include "VeltBuilding/RandomCell.h"
 #include "VeltDB/KesDbMolCrystal.h"
+#include "VeltDB/KesDbMolecule.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDocument/CZepDoc.h"
 #include "VeltDocument/CnvExp.h"
@@ -47,6 +63,7 @@
 #include "VeltForcefield/TrajectoryReader.h"
 #include "VeltForcefield/ZepDocPotentials.h"
 #include "DocFixtures.h"
+#include "KnownStress.h"
 #include "ShippedMolecules.h"
 #include "ShippedSalt.h"
 #include "platform/MessageBox.h"
@@ -56,7 +73,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace velt::db;
@@ -251,6 +270,78 @@ void Conditions(CZepDoc& doc, int ensemble, double dt, int total, int interval, 
     doc.SetTempStages(static_cast<int>(steps.size()), steps.data(), kelvin.data());
 }
 
+// One line of the pieces' table: the value, its error and whether it is
+// given, and given as trusted; whether it lies within two errors of `whole`.
+struct PieceTally {
+    int pieces = 0, given = 0, trusted = 0, trustedWithin = 0;
+};
+
+void Tally(PieceTally& t, const velt::ff::Estimate& e, double whole, std::string& line)
+{
+    ++t.pieces;
+    char text[160];
+    const bool given = e.Given();
+    const bool trusted = given && velt::ff::StandingOf(e.reason) == velt::ff::Standing::shown;
+    const bool within = given && std::fabs(e.value - whole) <= 2.0 * e.error;
+    t.given += given;
+    t.trusted += trusted;
+    t.trustedWithin += trusted && within;
+    if (given)
+        std::snprintf(text, sizeof text, " %8.4g +/- %-8.3g %-10s %s", e.value, e.error,
+                      trusted ? "trusted" : "not-trusted", within ? "within" : "OUTSIDE");
+    else
+        std::snprintf(text, sizeof text, " %8s    %-8s %-10s %s", "-", "", "none", "");
+    line += text;
+}
+
+// The viscosity and the dielectric constant of each piece of `length` steps
+// of the steps (from, to], against those of the whole.
+void Pieces(const char* what, const velt::ff::EvaluationInputs& base, std::int64_t from, std::int64_t to,
+            std::int64_t length, PieceTally& viscosity, PieceTally& dielectric)
+{
+    velt::ff::PropertyRequest request;
+    request.on.viscosity = request.on.dielectric = true;
+    velt::ff::EvaluationInputs in = base;
+    in.fromStep = from + base.interval;
+    in.toStep = to;
+    const velt::ff::ComputedProperties whole = velt::ff::EvaluateProperties(in, request);
+    std::printf("--- %s, pieces of %lld steps; the whole: viscosity %.4g +/- %.2g cP, dielectric %.4g +/- %.2g\n", what,
+                static_cast<long long>(length), whole.viscosity.value, whole.viscosity.error, whole.dielectric.value,
+                whole.dielectric.error);
+    for (auto which : {velt::ff::Property::viscosity, velt::ff::Property::dielectric})
+        if (const std::string why = velt::ff::ReasonSentence(whole, which); !why.empty())
+            std::printf("    the whole: %s\n", why.c_str());
+    for (std::int64_t start = from; start + length <= to; start += length) {
+        in.fromStep = start + base.interval;
+        in.toStep = start + length;
+        const velt::ff::ComputedProperties c = velt::ff::EvaluateProperties(in, request);
+        std::string line = "steps " + std::to_string(in.fromStep) + "-" + std::to_string(in.toStep) + ":";
+        Tally(viscosity, c.viscosity, whole.viscosity.value, line);
+        line += "  eps";
+        Tally(dielectric, c.dielectric, whole.dielectric.value, line);
+        std::printf("%s\n", line.c_str());
+        for (auto [which, e] :
+             {std::pair {velt::ff::Property::viscosity, &c.viscosity}, {velt::ff::Property::dielectric, &c.dielectric}})
+            if (const std::string why = velt::ff::ReasonSentence(c, which); !why.empty())
+                std::printf("    %s\n", why.c_str());
+    }
+}
+
+// ensemble: the conditions' choice (1 NVT, 3 NPT); the run of `total` steps
+// of dt fs stored every `interval` steps, its temperature by stages.
+void Conditions(CZepDoc& doc, int ensemble, double dt, int total, int interval, const std::vector<int>& steps,
+                const std::vector<double>& kelvin)
+{
+    doc.SetEnsemble(ensemble);
+    doc.SetTimeStep(dt);
+    doc.SetTotalSteps(total);
+    doc.SetFirstOutputStep(interval);
+    doc.SetOutputInterval(interval);
+    doc.SetLastOutputStep(total);
+    doc.SetTempControlOn();
+    doc.SetTempStages(static_cast<int>(steps.size()), steps.data(), kelvin.data());
+}
+
 // 216 rigid SPC/E waters in a cube of 18.63 Å, given their potentials by
 // the shipped rules.
 void SpceWater(CZepDoc& doc)
@@ -273,6 +364,16 @@ void ByTheRules(CZepDoc& doc)
         intra[i] = static_cast<int>(i);
     velt::ff::ApplyPriorityRules(doc, intra, TRUE);
     velt::ff::ApplyPriorityRules(doc, bench::AllInterRows(doc), FALSE);
+}
+
+// 256 argon atoms on a face-centred lattice at 1.38 g/cm3, by the rules.
+void FillArgon(CZepDoc& doc)
+{
+    KesDbMolCrystal sys;
+    doc_test::FillArgonCrystal(sys, 4, 5.77);
+    doc.SetSystemFromCrystal(sys);
+    velt::ff::ApplyPriorityRules(doc, bench::AllInterRows(doc), FALSE);
+    velt::ff::AssignAllPotentials(doc);
 }
 
 int Water()
@@ -298,12 +399,8 @@ int Water()
 
 int Argon()
 {
-    KesDbMolCrystal sys;
-    doc_test::FillArgonCrystal(sys, 4, 5.77); // 256 atoms, 1.38 g/cm3
     CZepDoc doc;
-    doc.SetSystemFromCrystal(sys);
-    velt::ff::ApplyPriorityRules(doc, bench::AllInterRows(doc), FALSE);
-    velt::ff::AssignAllPotentials(doc);
+    FillArgon(doc);
     // NVT: melted, then held at 90 K.
     Conditions(doc, 1, 5.0, 100000, 2, {0, 4000, 6000, 100000}, {250.0, 250.0, 90.0, 90.0});
     int on = 1;
@@ -529,6 +626,127 @@ int HeldSalt(const std::string& name, int total, const std::vector<int>& steps, 
     return 0;
 }
 
+// Two independent water runs: one held at 298.15 K from the start, one
+// started at 360 K and cooled; 240 ps of 2 fs stored every 2 steps, the last
+// 200 ps evaluated whole and in pieces.
+int ViscosityPieces()
+{
+    const int total = 120000, settled = 20000, interval = 2;
+    std::map<std::int64_t, std::pair<PieceTally, PieceTally>> tallies; // piece length: viscosity, dielectric
+    for (const char* name : {"waterA", "waterB"}) {
+        CZepDoc doc;
+        SpceWater(doc);
+        if (name[5] == 'A')
+            Conditions(doc, 1, 2.0, total, interval, {0, total}, {298.15, 298.15});
+        else
+            Conditions(doc, 1, 2.0, total, interval, {0, 6000, 10000, total}, {360.0, 360.0, 298.15, 298.15});
+        if (!SaveAndConvert(doc, name) || Run(name) != 0)
+            return 1;
+        const auto in = velt::ff::EvaluationInputsOf(doc);
+        if (!std::getenv("VELT_CHECKS_EVALUATE_ONLY")) {
+            WriteStresses(in.simPath, (g_folder / (std::string(name) + "-stress.txt")).string());
+            WritePositions(in.simPath, (g_folder / (std::string(name) + "-positions.txt")).string(), 10);
+        }
+        for (std::int64_t ps : {10, 20, 50, 100}) {
+            auto& [viscosity, dielectric] = tallies[ps];
+            Pieces(name, in, settled, total, ps * 500, viscosity, dielectric);
+        }
+    }
+    std::printf("\npiece   pieces | viscosity: given trusted within | dielectric: given trusted within\n");
+    for (const auto& [ps, t] : tallies)
+        std::printf("%4lld ps %6d | %16d %7d %6d | %17d %7d %6d\n", static_cast<long long>(ps), t.first.pieces,
+                    t.first.given, t.first.trusted, t.first.trustedWithin, t.second.given, t.second.trusted,
+                    t.second.trustedWithin);
+    return 0;
+}
+
+// Five independent argon runs: melted at 250 K for a different time each,
+// cooled to 90 K, settled for 20 ps and evaluated over the next 50 ps.
+int ArgonRuns()
+{
+    const int settled = 14000, total = settled + 10000; // 5 fs steps
+    for (int run = 0; run < 5; ++run) {
+        CZepDoc doc;
+        FillArgon(doc);
+        const int melt = 2000 + 500 * run;
+        Conditions(doc, 1, 5.0, total, 2, {0, melt, melt + 2000, total}, {250.0, 250.0, 90.0, 90.0});
+        const std::string name = "argon" + std::to_string(run + 1);
+        if (!SaveAndConvert(doc, name) || Run(name) != 0)
+            return 1;
+        const auto in = velt::ff::EvaluationInputsOf(doc);
+        if (!std::getenv("VELT_CHECKS_EVALUATE_ONLY"))
+            WriteStresses(in.simPath, (g_folder / (name + "-stress.txt")).string());
+        Evaluate(name.c_str(), in, settled + 2, total);
+    }
+    return 0;
+}
+
+// Liquid methanol from the shipped molecule, its bonds flexible as its
+// library has them: the stresses carry the O-H stretch, whose period is
+// little more than two stored steps.
+int MethanolStresses()
+{
+    KesDbMolecule molecule("");
+    if (!velt::building::LoadComponentMolecule(std::string(VELT_SHIPPED_POTLIB) + "/../MolDB/Methanol.mol", "Methanol",
+                                               molecule))
+        return 1;
+    CZepDoc doc;
+    velt::building::CellComponent row;
+    row.count = 216;
+    row.molecule = &molecule;
+    if (!velt::building::ExecuteRandomCell(doc, {row}, 0, 0.79))
+        return 1;
+    velt::ff::ApplyPriorityRules(doc, {0}, TRUE);
+    velt::ff::ApplyPriorityRules(doc, bench::AllInterRows(doc), FALSE);
+    Conditions(doc, 1, 1.0, 60000, 4, {0, 60000}, {298.0, 298.0});
+    if (!SaveAndConvert(doc, "methanol-stresses") || Run("methanol-stresses") != 0)
+        return 1;
+    const auto in = velt::ff::EvaluationInputsOf(doc);
+    if (!std::getenv("VELT_CHECKS_EVALUATE_ONLY"))
+        WriteStresses(in.simPath, (g_folder / "methanol-stresses-stress.txt").string());
+    Evaluate("methanol, the last 40 ps", in, 20004, 60000);
+    return 0;
+}
+
+// The kernel's coverage: of the values given, how many lie within two
+// shown errors of the exact integral, at each run length.
+int Kernel()
+{
+    using namespace base_test;
+    struct Model {
+        const char* name;
+        KnownStress stress;
+    };
+    const Model models[] = {
+        {"water-like", WaterLikeStress()}, {"slow tail", SlowTailStress()}, {"single fast", SingleFastRelaxation()}};
+    std::printf("model        ps  given within  share trusted within  mean value/exact  mean error/exact\n");
+    for (const Model& m : models)
+        for (double ps : {10.0, 24.0, 48.0, 50.0, 96.0, 192.0}) {
+            const auto n = static_cast<std::size_t>(ps * 1000.0 / kKnownStressSpacing);
+            const double exact = KnownStressUnit() * m.stress.Integral();
+            const std::vector<double> t(n, kKnownStressTemperature), v(n, kKnownStressVolume);
+            int given = 0, within = 0, trusted = 0, trustedWithin = 0;
+            double value = 0.0, error = 0.0;
+            for (std::uint64_t seed = 1; seed <= 80; ++seed) {
+                const auto r = velt::base::GreenKuboShearViscosity(m.stress.Series(n, seed), t, v, kKnownStressSpacing);
+                if (r.verdict != velt::base::ShearViscosity::Verdict::ok)
+                    continue;
+                ++given;
+                const bool in = std::fabs(r.viscosity - exact) <= 2.0 * r.error;
+                const bool trust = r.error <= velt::base::kTrustedErrorShare * r.viscosity && !r.shortForWindow;
+                within += in;
+                trusted += trust;
+                trustedWithin += trust && in;
+                value += r.viscosity / exact;
+                error += r.error / exact;
+            }
+            std::printf("%-11s %4.0f %6d %6d %5.0f%% %7d %6d %17.3f %17.3f\n", m.name, ps, given, within,
+                        given ? 100.0 * within / given : 0.0, trusted, trustedWithin, given ? value / given : 0.0,
+                        given ? error / given : 0.0);
+        }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -562,7 +780,15 @@ int main(int argc, char** argv)
         return Methanol();
     if (what == "tutorial")
         return Tutorial();
-    std::printf(
-        "usage: PropertyRunChecks water|argon|salt|crystal|water200a|water200b|pieces|pe|methanol|tutorial [FOLDER]\n");
+    if (what == "water-pieces")
+        return ViscosityPieces();
+    if (what == "argon-runs")
+        return ArgonRuns();
+    if (what == "methanol-stresses")
+        return MethanolStresses();
+    if (what == "kernel")
+        return Kernel();
+    std::printf("usage: PropertyRunChecks water|argon|salt|crystal|water200a|water200b|pieces|pe|methanol|tutorial|\n"
+                "                         water-pieces|argon-runs|methanol-stresses|kernel [FOLDER]\n");
     return 2;
 }

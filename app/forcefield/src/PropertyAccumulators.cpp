@@ -304,7 +304,8 @@ Estimate ShearAccumulator::Finish(const VolumeAccumulator& volume, double spacin
     details.viscosityWindow[0] = v.windowStart;
     details.viscosityWindow[1] = v.windowEnd;
     details.correlationWindow = v.longestLag;
-    details.shearCorrelationFirstLag = v.firstLag;
+    details.shearCorrelationTime = v.correlationTime;
+    details.latestSettling = v.latestSettling;
     Estimate e;
     e.value = v.viscosity;
     e.error = v.error;
@@ -317,6 +318,8 @@ Estimate ShearAccumulator::Finish(const VolumeAccumulator& volume, double spacin
     case base::ShearViscosity::Verdict::noPlateau: e.reason = Reason::noPlateau; break;
     }
     JudgeError(e);
+    if (e.reason == Reason::none && v.shortForWindow)
+        e.reason = Reason::plateauLate;
     return e;
 }
 
@@ -418,6 +421,10 @@ Estimate DipoleAccumulator::Finish(const VolumeAccumulator& volume, bool formula
     details.dielectricWithoutMeanDipole = epsilon(a.mean - mean2, fv);
     if (chiSquare > kMeanDipoleChiSquare && !(std::fabs(details.dielectricWithoutMeanDipole - e.value) <= e.error))
         e.reason = Reason::meanDipole;
+    // Its error comes from the square's correlation, which a run shorter
+    // than the dipole's turning cannot show: the error then falls short.
+    else if (!base::NoiseEstablished(square.data(), n))
+        e.reason = Reason::dipoleNotSampled;
     JudgeError(e);
     return e;
 }

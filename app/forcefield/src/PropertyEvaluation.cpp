@@ -82,6 +82,8 @@ enum : unsigned {
     kStrCellDriftsUnsettled = 8201,
     kStrVolumeFewSteps = 8202,
     kStrTemperatureFewSteps = 8203,
+    kStrDipoleNotSampled = 8100,
+    kStrPlateauLate = 8102,
 };
 
 std::string WithoutTrailingPadding(std::string s)
@@ -232,8 +234,10 @@ Standing StandingOf(Reason r)
     case Reason::tooShortToJudge:
     case Reason::temperatureTooShort:
     case Reason::largeError:
+    case Reason::plateauLate:
     case Reason::meanDipole:
     case Reason::notDiffusive:
+    case Reason::dipoleNotSampled:
     case Reason::halfNotGrowing:
     case Reason::fewMolecules: return Standing::notTrusted;
     default: return Standing::notAvailable;
@@ -606,18 +610,35 @@ std::string SentenceNumber(double v, int digits)
     return s;
 }
 
-std::string WithError(double value, double error)
+namespace {
+
+// The decimal places of an error given to two significant digits.
+int ErrorDecimals(double error)
 {
-    if (!std::isfinite(value) || !std::isfinite(error))
+    return std::clamp(1 - static_cast<int>(std::floor(std::log10(error))), 0, 12);
+}
+
+} // namespace
+
+std::string ValueText(double value, double error)
+{
+    if (!std::isfinite(value) || !std::isfinite(error) || error <= 0.0)
         return SentenceNumber(value, 4);
-    if (error <= 0.0)
-        return SentenceNumber(value, 4) + " ± 0";
-    // The error to two significant digits, the value to the same place.
-    const int decimals = std::clamp(1 - static_cast<int>(std::floor(std::log10(error))), 0, 12);
-    std::string v = platform::FormatC("%.*f", decimals, value);
+    std::string v = platform::FormatC("%.*f", ErrorDecimals(error), value);
+    // Rounded to zero, a small negative value must not read "-0".
     if (v[0] == '-' && v.find_first_not_of("-0.") == std::string::npos)
         v.erase(0, 1);
-    return v + " ± " + platform::FormatC("%.*f", decimals, error);
+    return v;
+}
+
+std::string WithError(double value, double error)
+{
+    const std::string v = ValueText(value, error);
+    if (!std::isfinite(value) || !std::isfinite(error))
+        return v;
+    if (error <= 0.0)
+        return v + " ± 0";
+    return v + " ± " + platform::FormatC("%.*f", ErrorDecimals(error), error);
 }
 
 std::string ReasonSentence(const ComputedProperties& c, Property which, int kind)
@@ -641,11 +662,8 @@ std::string ReasonSentence(const ComputedProperties& c, Property which, int kind
     case Reason::adiabatic: return Sentence(kStrAdiabatic, {SentenceNumber(e->value, 3)});
     case Reason::noShearStress: return Sentence(kStrNoShearStress, {});
     case Reason::stressUnresolved:
-        return Sentence(kStrStressUnresolved, {c.shearCorrelationFirstLag <= 0.0
-                                                    ? std::string("below zero")
-                                                    : "to " + Share(c.shearCorrelationFirstLag) + " of its start",
-                                                Fs(c.storedStepSpacing)});
-    case Reason::noPlateau: return Sentence(kStrNoPlateau, {Ps(c.correlationWindow)});
+        return Sentence(kStrStressUnresolved, {Fs(c.shearCorrelationTime), Fs(c.storedStepSpacing)});
+    case Reason::noPlateau: return Sentence(kStrNoPlateau, {Ps(c.latestSettling), Ps(c.correlationWindow)});
     case Reason::conductor: {
         if (c.chargedKinds.size() < 2)
             return Sentence(kStrConductor, {c.chargedKind, SentenceNumber(c.chargedKindCharge, 3)});
@@ -710,7 +728,13 @@ std::string ReasonSentence(const ComputedProperties& c, Property which, int kind
                         {SentenceNumber(c.temperatureHalves.first, 4), SentenceNumber(c.temperatureHalves.second, 4)});
     case Reason::largeError:
         return Sentence(kStrLargeError, {name, SentenceNumber(e->error, 2), Share(kTrustedShare)});
+    case Reason::plateauLate:
+        return Sentence(kStrPlateauLate, {Ps(c.viscosityWindow[1]), Ps(static_cast<double>(c.steps) * c.storedStepSpacing),
+                                          std::to_string(base::ShearViscosity::kRunPerWindowEnd)});
     case Reason::meanDipole: return Sentence(kStrMeanDipole, {SentenceNumber(c.dielectricWithoutMeanDipole, 3)});
+    case Reason::dipoleNotSampled:
+        return Sentence(kStrDipoleNotSampled,
+                        {Ps(static_cast<double>(c.steps) * c.storedStepSpacing)});
     }
     return {};
 }

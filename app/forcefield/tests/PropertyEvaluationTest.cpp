@@ -541,10 +541,12 @@ TEST_F(FitEvaluationTest, SelfDiffusionOnlyWhereTheMoleculesDiffuseAtOneState)
 
 // |M|² of a pair of opposite charges that turns at random: ε from the mean
 // against the formula with ⟨|M|²⟩ and F = 3ε0 k_B T V computed here; a
-// dipole that never turns is flagged; ions conduct and have none.
+// dipole that never turns is flagged, as is one whose square changes over
+// longer than blocks of the run can show; ions conduct and have none.
 TEST_F(FitEvaluationTest, DielectricConstantByEitherFormulaAndWhereItIsNotDefined)
 {
-    auto pairs = [](int frames, bool turning) {
+    // breathing: the pair's length swings once over that many frames.
+    auto pairs = [](int frames, bool turning, int breathing = 0) {
         FitTrajectory t;
         t.kinds = {FitKind("PAIR", 1, {1.0f, 1.0f})};
         t.kinds[0].bond1 = {1}; // a molecule: its atoms move together
@@ -559,9 +561,10 @@ TEST_F(FitEvaluationTest, DielectricConstantByEitherFormulaAndWhereItIsNotDefine
                 const double a = gauss(), b = gauss(), c = gauss(), n = std::sqrt(a * a + b * b + c * c);
                 d[0] = a / n, d[1] = b / n, d[2] = c / n;
             }
-            frame.x = {0.5f, static_cast<float>(0.5 + d[0] / 10)};
-            frame.y = {0.5f, static_cast<float>(0.5 + d[1] / 10)};
-            frame.z = {0.5f, static_cast<float>(0.5 + d[2] / 10)};
+            const double length = breathing ? 1.0 + 0.5 * std::sin(6.283185307179586 * f / breathing) : 1.0;
+            frame.x = {0.5f, static_cast<float>(0.5 + length * d[0] / 10)};
+            frame.y = {0.5f, static_cast<float>(0.5 + length * d[1] / 10)};
+            frame.z = {0.5f, static_cast<float>(0.5 + length * d[2] / 10)};
             t.frames.push_back(frame);
         }
         return t;
@@ -588,6 +591,15 @@ TEST_F(FitEvaluationTest, DielectricConstantByEitherFormulaAndWhereItIsNotDefine
     const ComputedProperties still = EvaluateProperties(in, Only(&PropertySwitches::dielectric));
     EXPECT_EQ(still.dielectric.reason, Reason::meanDipole);
     EXPECT_NEAR(still.dielectricWithoutMeanDipole, 1.0, 1e-9);
+
+    // A dipole whose square swings once over the run: no block of a
+    // sixteenth of it shows its noise, so its error cannot be told.
+    in.simPath = Write(pairs(400, true, 400), "slow.sim");
+    const ComputedProperties slow = EvaluateProperties(in, Only(&PropertySwitches::dielectric));
+    EXPECT_EQ(slow.dielectric.reason, Reason::dipoleNotSampled) << ReasonSentence(slow, Property::dielectric);
+    EXPECT_TRUE(slow.dielectric.Given());
+    EXPECT_NE(ReasonSentence(slow, Property::dielectric).find("over the 40 ps read"), std::string::npos)
+        << ReasonSentence(slow, Property::dielectric);
 
     // Free ions: a conductor has no static dielectric constant; the
     // sentence names every charged kind.
@@ -709,7 +721,7 @@ TEST_F(FitEvaluationTest, SaysWhichPropertiesTheRunCannotGive)
         Reason compressibility, viscosity;
     };
     const Case cases[] = {
-        {"constant volume, stress followed to its decay", run(2000, 0.9f, 0.0f, true), Reason::constantVolume,
+        {"constant volume, stress followed to its decay", run(6000, 0.9f, 0.0f, true), Reason::constantVolume,
          Reason::none},
         {"changing volume, stored steps too far apart", run(400, 0.0f, 0.0f, false), Reason::none,
          Reason::stressUnresolved},
@@ -725,11 +737,13 @@ TEST_F(FitEvaluationTest, SaysWhichPropertiesTheRunCannotGive)
         EXPECT_EQ(c.viscosity.reason, k.viscosity) << k.what << ": " << ReasonSentence(c, Property::viscosity);
         EXPECT_DOUBLE_EQ(c.storedStepSpacing, 100.0) << k.what;
     }
-    // The first lag of the unresolved stress is what the dialog reports.
+    // The unresolved stress's correlation time, shorter than the spacing, is
+    // what the dialog reports.
     EvaluationInputs in = Inputs(Write(cases[1].t));
     in.charges = {0.0};
     const ComputedProperties coarse = EvaluateProperties(in, All());
-    EXPECT_LT(std::fabs(coarse.shearCorrelationFirstLag), 0.3);
+    EXPECT_GT(coarse.shearCorrelationTime, 0.0);
+    EXPECT_LT(coarse.shearCorrelationTime, coarse.storedStepSpacing);
 }
 
 // Two and five stored steps: every fluctuation says it is not available
@@ -1321,12 +1335,25 @@ TEST_F(FitEvaluationTest, NumbersInSentences)
     ComputedProperties c;
     c.viscosity.reason = Reason::stressUnresolved;
     c.storedStepSpacing = 500.0;
-    for (double firstLag : {-0.0004, 0.004, -0.3}) {
-        c.shearCorrelationFirstLag = firstLag;
+    for (double time : {0.0004, 212.6, 499.9}) {
+        c.shearCorrelationTime = time;
         const std::string reason = ReasonSentence(c, Property::viscosity);
         EXPECT_EQ(reason.find("-0"), std::string::npos) << reason;
-        EXPECT_NE(reason.find("500 fs apart"), std::string::npos) << reason;
+        EXPECT_NE(reason.find("the 500 fs between two stored steps"), std::string::npos) << reason;
     }
+    // One trust limit with the analysis program: an error of a quarter of the value.
+    c.viscosity.reason = Reason::largeError;
+    c.viscosity.error = 0.243;
+    EXPECT_NE(ReasonSentence(c, Property::viscosity).find("is more than 25 % of its value"), std::string::npos)
+        << ReasonSentence(c, Property::viscosity);
+    c.viscosity.reason = Reason::plateauLate;
+    c.steps = 5000;
+    c.storedStepSpacing = 4.0;
+    c.viscosityWindow[1] = 1040.0;
+    EXPECT_NE(ReasonSentence(c, Property::viscosity)
+                  .find("its plateau ends at a lag of 1.04 ps, and the 20 ps read are less than 32 times as long"),
+              std::string::npos)
+        << ReasonSentence(c, Property::viscosity);
 }
 
 namespace {

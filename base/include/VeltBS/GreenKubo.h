@@ -7,21 +7,26 @@
 // The error comes from partial estimates: the running integral of each
 // component over each of kOriginBlocks blocks of time origins (blocks far
 // longer than the correlation and the three components are independent
-// estimates of the same integral). The window [s·t, 2s·t] (s =
-// kWindowShift) may be the plateau when the integral has settled from half
-// its start, u: over every doubling window after [u, 2u] up to the
-// longest lag searched, its mean stays within kLeaveErrors standard errors
-// (of that change, from the partial estimates) of its mean over [u, 2u], so
-// that a tail too small to tell from the noise at u is smaller still over
-// the window. Of the lags t that pass from the first one up to twice it,
-// the latest gives the plateau (over so many lags tried, the first to pass
-// may be one where the noise hides a slow tail), and its error holds,
-// beside its own, that of its change over the next window. The plateau lies
-// well inside the lags searched: it ends by a quarter of the longest lag
-// (and the next window by half of it), and starts kWindowCorrelationTimes
-// integrated correlation times out, or there is none. Used by the main
-// program's physical properties and by the analysis program, so that the
-// same stored steps give the same viscosity in both.
+// estimates of the same integral). The window [a, 2a] may be the plateau
+// when the integral has settled from half its start, u: over every
+// doubling window after [u, 2u] up to the longest lag searched its mean
+// neither rises by more than kRiseErrors nor falls by more than
+// kLeaveErrors standard errors (of that change, from the partial
+// estimates) from its mean over [u, 2u]; a tail still to come shows as a
+// rise, judged the more strictly. The window also starts
+// kWindowCorrelationTimes integrated correlation times out. The run must
+// hold kRunPerSettling times the first such start, or there is no plateau
+// within it: a short run's noise hides a slow tail, and an early window
+// misses it. Of the starts that pass from the first one up to twice it,
+// the latest gives the plateau, and its error holds, beside its own, what
+// the integral still gains over the next window and the error of that
+// change: what the tail beyond the window may still add, as far as the
+// data can tell. The
+// window ends by half the longest lag searched (a quarter of the steps),
+// so that the next one ends by it; a run shorter than kRunPerWindowEnd
+// window ends gives a value not to be trusted. Used by the main program's physical
+// properties and by the analysis program, so that the same stored steps
+// give the same viscosity in both.
 //
 // Units: stresses GPa, temperature K, volume Å³, times fs, viscosity cP.
 #include <array>
@@ -37,34 +42,39 @@ struct ShearViscosity {
         ok,
         tooFewSteps, // fewer stored steps than kLeastSteps
         noShearStress, // the stresses are zero (or not numbers) at every step
-        stepsTooFarApart, // C falls below half of C(0) from one stored step to the next
-        noPlateau, // the running integral settles too late (or never) within the lags searched
+        stepsTooFarApart, // the integrated correlation time is shorter than the stored-step spacing
+        noPlateau, // the running integral settles too late (or never) within the run
     };
     static constexpr std::size_t kLeastSteps = 32;
-    // C(Δ)/C(0) below this: the stored steps cannot follow the correlation.
-    static constexpr double kLeastFirstLag = 0.5;
     // Blocks of time origins; with the three components they give the
     // partial estimates.
     static constexpr std::size_t kOriginBlocks = 6;
     static constexpr std::size_t kPartials = 3 * kOriginBlocks;
     // How far, in standard errors of the change, the running integral may
-    // move over a later window once it has settled.
+    // fall, and rise, over a later window once it has settled.
     static constexpr double kLeaveErrors = 2.0;
-    // Where the plateau lies: from kWindowShift times the lag t it is
-    // tried for (the integral must have settled from half its start).
-    static constexpr std::size_t kWindowShift = 3;
+    static constexpr double kRiseErrors = 1.5;
     // The plateau starts at least this many integrated correlation times
-    // (∫C/C(0) up to its value) out.
-    static constexpr double kWindowCorrelationTimes = 8.0;
+    // (∫C/C(0) up to its value) out: past a fast first drop.
+    static constexpr double kWindowCorrelationTimes = 3.0;
+    // The steps read number at least this many times the lag from which
+    // the integral first settles.
+    static constexpr std::size_t kRunPerSettling = 32;
+    // A value is not to be trusted unless the steps read number this many
+    // times the end of its window: a tail slower than the window would hide
+    // in the noise of a shorter run.
+    static constexpr std::size_t kRunPerWindowEnd = 32;
 
     Verdict verdict = Verdict::tooFewSteps;
     double viscosity; // cP, the mean running integral over the window; NaN unless ok
     double error; // cP, the standard error of viscosity; NaN unless ok
     std::array<double, 2> halves; // cP, the same window over each half of the steps
     double windowStart = 0.0, windowEnd = 0.0; // fs
+    bool shortForWindow = false; // fewer steps than kRunPerWindowEnd window ends: not to be trusted
     double longestLag = 0.0; // fs, the end of the longest window searched
+    double latestSettling = 0.0; // fs, the latest lag from which the integral may first settle
     double spacing = 0.0; // fs between stored steps
-    double firstLag = 0.0; // C(Δ)/C(0)
+    double correlationTime = 0.0; // fs, ∫C/C(0) to the plateau; 0 when there is none
     std::size_t steps = 0;
     std::vector<double> correlation; // GPa², lag k = k·spacing, over every origin
     std::vector<double> running; // cP, V/(k_B T) ∫0^t C by the trapezoid rule

@@ -15,6 +15,10 @@
 
 namespace velt::base {
 
+// A value whose standard error is more than this share of it is not to be
+// trusted: one limit for every value the suite computes from a run.
+inline constexpr double kTrustedErrorShare = 0.25;
+
 struct SeriesMean {
     static constexpr double kWindowFactor = 5.0;
 
@@ -72,6 +76,13 @@ struct Settling {
 // than kLeastSteps values is too short to judge. The halves' means are
 // given for the sentences.
 Settling JudgeSettling(const double* x, std::size_t n);
+
+// Whether the series' noise level shows within it: about its least-squares
+// line, its variance of a mean from batches of 1/Settling::kBatches of it
+// has stopped growing with the batch length (Settling::kNoiseGrowth), as it
+// does only once the batches are longer than the series' correlation. A
+// constant series has one.
+bool NoiseEstablished(const double* x, std::size_t n);
 
 // The first of the starts n/kSettledStarts, 2n/kSettledStarts, … (keeping
 // at least a quarter of the series) from which JudgeSettling finds the

@@ -160,17 +160,18 @@ void CPhysicalProperties::Message(UINT id, const std::string& detail, const std:
 
 double CPhysicalProperties::ShowEstimate(UINT id, const ff::Estimate& e)
 {
-    if (!e.Given()) {
+    // A dielectric constant whose dipole never turned is the frozen dipole's,
+    // no property of the system: its box says so, as for no value.
+    if (!e.Given() || e.reason == ff::Reason::meanDipole) {
         const ff::Standing s = ff::StandingOf(e.reason);
         SetDlgItemText(id, platform::LoadResourceString(s == ff::Standing::notInEquilibrium ? kStrNotInEquilibrium
+                                                        : s == ff::Standing::notTrusted      ? kStrNotTrusted
                                                                                              : kStrNotAvailable));
         SetDlgItemText(id + IDC_ERROR_OFFSET, "");
         // Not computed, so that the fitting tool offers no target from it.
         return 0.0;
     }
-    CString text;
-    text.Format("%f", e.value);
-    SetDlgItemText(id, text);
+    SetDlgItemText(id, ff::ValueText(e.value, e.error).c_str());
     SetDlgItemText(id + IDC_ERROR_OFFSET, ErrorText(e.error));
     return e.value;
 }
@@ -282,9 +283,8 @@ void CPhysicalProperties::OnKindSelChange()
             ShowEstimate(IDC_SELF_DIFFUSION, m_result.selfDiffusion[static_cast<std::size_t>(chosen)]);
             SetDlgItemText(IDC_NOTES, ff::PropertyNotes(m_result, chosen).c_str());
         } else {
-            CString text;
-            text.Format("%f", m_pKindCoefficients[static_cast<std::size_t>(chosen)]);
-            SetDlgItemText(IDC_SELF_DIFFUSION, text);
+            SetDlgItemText(IDC_SELF_DIFFUSION,
+                           ff::ValueText(m_pKindCoefficients[static_cast<std::size_t>(chosen)], 0.0).c_str());
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "VeltBS/ByteCodec.h"
 #include "DocFixtures.h"
 #include "VeltDocument/CZepDoc.h"
+#include "platform/NumericLocale.h"
 #include "platform/Resources.h"
 #include "platform/ui/Application.h"
 #include "testing/TestEnvironment.h"
@@ -92,10 +93,22 @@ TEST_F(PhysicalPropertiesTest, ComputesShowsAndKeepsTheResult)
     EXPECT_EQ(dlg->m_bComputed, 1);
     EXPECT_EQ(std::string(dlg->m_strSimPath), env.Path("box.sim"));
     EXPECT_EQ(dlg->m_nKinds, 2);
-    CString density;
-    density.Format("%f", dlg->m_dDensity);
-    EXPECT_EQ(Text(*dlg, CPhysicalProperties::IDC_DENSITY), density.GetString());
-    EXPECT_EQ(Text(*dlg, CPhysicalProperties::IDC_CELL_A + 5), "90.000000");
+    // Each value to its error's decimal place (the error to two significant
+    // digits), and one the run kept (a cell angle, ± 0 in the notes) to four
+    // digits.
+    auto decimals = [](const std::string& s) {
+        return s.find('.') == std::string::npos ? 0 : static_cast<int>(s.size() - s.find('.') - 1);
+    };
+    for (UINT id : {CPhysicalProperties::IDC_DENSITY, CPhysicalProperties::IDC_COMPRESSIBILITY,
+                    CPhysicalProperties::IDC_VISCOSITY}) {
+        const std::string value = Text(*dlg, id), error = Text(*dlg, id + CPhysicalProperties::IDC_ERROR_OFFSET);
+        if (value == "not available" || error == "± 0")
+            continue;
+        EXPECT_EQ(decimals(value), decimals(error)) << id << ": " << value << " " << error;
+    }
+    const std::string density = Text(*dlg, CPhysicalProperties::IDC_DENSITY);
+    EXPECT_EQ(density, platform::FormatC("%.*f", decimals(density), dlg->m_dDensity)) << "the value rounded";
+    EXPECT_EQ(Text(*dlg, CPhysicalProperties::IDC_CELL_A + 5), "90.00");
 
     auto* kinds = dlg->GetDlgItemAs<CComboBox>(CPhysicalProperties::IDC_KINDS);
     ASSERT_EQ(kinds->GetCount(), 2);
@@ -104,9 +117,11 @@ TEST_F(PhysicalPropertiesTest, ComputesShowsAndKeepsTheResult)
     kinds->SetCurSel(1);
     dlg->OnCommand(CPhysicalProperties::IDC_KINDS, CBN_SELCHANGE);
     ASSERT_GT(dlg->m_pKindCoefficients[1], 0.0);
-    CString neon;
-    neon.Format("%f", dlg->m_pKindCoefficients[1]);
-    EXPECT_EQ(Text(*dlg, CPhysicalProperties::IDC_SELF_DIFFUSION), neon.GetString());
+    // The atoms drift as one: no spread between their groups, and the value
+    // to four digits.
+    EXPECT_EQ(Text(*dlg, CPhysicalProperties::IDC_SELF_DIFFUSION + CPhysicalProperties::IDC_ERROR_OFFSET), "± 0");
+    EXPECT_EQ(Text(*dlg, CPhysicalProperties::IDC_SELF_DIFFUSION),
+              velt::ff::SentenceNumber(dlg->m_pKindCoefficients[1], 4));
 
     // Each value's error beside it.
     EXPECT_EQ(Text(*dlg, CPhysicalProperties::IDC_DENSITY + CPhysicalProperties::IDC_ERROR_OFFSET).rfind("± ", 0), 0u);
@@ -119,7 +134,34 @@ TEST_F(PhysicalPropertiesTest, ComputesShowsAndKeepsTheResult)
     dlg->OnCompute();
     EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {CPhysicalProperties::kMsgUnusable});
     EXPECT_EQ(dlg->m_bComputed, 0);
-    EXPECT_EQ(Text(*dlg, CPhysicalProperties::IDC_COMPRESSIBILITY), "inf");
+    EXPECT_EQ(Text(*dlg, CPhysicalProperties::IDC_COMPRESSIBILITY), "infinite");
+    dlg->DestroyWindow();
+}
+
+// Molecules whose dipole never turns (a glass, a cell too short for the
+// polar groups to turn): the dielectric constant of the frozen dipole means
+// nothing, and its box says not to be trusted, as the notes do, instead of
+// showing it.
+TEST_F(PhysicalPropertiesTest, AFrozenDipoleShowsNoDielectricConstant)
+{
+    const double charges[] = {-0.8, 0.4, 0.4};
+    for (int a = 0; a < 3; ++a)
+        velt::doc::CZepDoc::GetAtomOf(doc.GetMolType(0), a)->charge = charges[a];
+    ff_test::FitTrajectory t = Run(40);
+    t.kinds[0].bond1 = {1, 1}; // a molecule: its atoms move together
+    t.kinds[0].bond2 = {2, 3};
+    t.kinds[0].bondTypes = {"1   ", "1   "};
+    for (auto& f : t.frames)
+        for (std::size_t w = 0; w < 100; ++w)
+            f.x[3 * w + 1] = f.x[3 * w + 2] = 0.01f; // both hydrogens off their oxygen, always the same way
+    t.Write(env.Path("box.sim"));
+    ASSERT_TRUE(dlg->Create());
+    dlg->OnCompute();
+    EXPECT_EQ(Text(*dlg, CPhysicalProperties::IDC_DIELECTRIC), "not to be trusted");
+    EXPECT_EQ(Text(*dlg, CPhysicalProperties::IDC_DIELECTRIC + CPhysicalProperties::IDC_ERROR_OFFSET), "");
+    EXPECT_EQ(dlg->m_dDielectric, 0.0) << "no fitting target from it";
+    const std::string notes = dlg->GetDlgItemText(CPhysicalProperties::IDC_NOTES).GetString();
+    EXPECT_NE(notes.find("with the mean dipole of the cell subtracted it would be"), std::string::npos) << notes;
     dlg->DestroyWindow();
 }
 

@@ -7,6 +7,8 @@
 //
 // Units: density g/cm³, compressibility GPa⁻¹, self-diffusion 10⁻⁵ cm²/s,
 // viscosity cP, cell lengths Å and angles degree.
+#include "VeltBS/SeriesStatistics.h"
+
 #include <array>
 #include <cstdint>
 #include <iosfwd>
@@ -121,7 +123,7 @@ enum class Reason {
     constantVolume, // compressibility: NVE, NVT, or a volume that never changed
     adiabatic, // compressibility: NPH, whose volume fluctuations give the adiabatic one
     noShearStress, // viscosity: no shear stress at any stored step
-    stressUnresolved, // viscosity: the correlation falls below half between two stored steps
+    stressUnresolved, // viscosity: the correlation dies within the spacing of the stored steps
     noPlateau, // viscosity: the running integral settles too late, or never, within the run
     conductor, // dielectric constant: free ions
     noDiffusion, // self-diffusion: the mean square displacement does not grow
@@ -133,7 +135,9 @@ enum class Reason {
     tooShortToJudge, // whether the volume (or a cell value) has settled cannot be told
     temperatureTooShort, // whether the temperature has settled cannot be told: any value
     largeError, // the error is more than kTrustedShare of the value
+    plateauLate, // viscosity: the run is short for the end of its plateau
     meanDipole, // dielectric constant: the mean dipole changes it by more than its error
+    dipoleNotSampled, // dielectric constant: the dipole's fluctuations outlast the blocks that would give its error
     notDiffusive, // self-diffusion: the displacement grows slower than t over its fitted lags
     halfNotGrowing, // self-diffusion: over one half of the steps the displacement does not grow
     fewMolecules, // self-diffusion: too few molecules to estimate its error
@@ -143,7 +147,7 @@ enum class Standing { shown, notAvailable, notInEquilibrium, notTrusted };
 Standing StandingOf(Reason r);
 
 // A value is not to be trusted when its error is more than this share of it.
-constexpr double kTrustedShare = 0.3;
+constexpr double kTrustedShare = base::kTrustedErrorShare;
 
 // A value over the first and over the second half of the steps read.
 struct Halves {
@@ -211,9 +215,10 @@ struct ComputedProperties {
     // The same for the volume, or for the cell value that drifts.
     std::int64_t volumeSettledFrom = -1;
     int driftingCellValue = -1; // the cell value that drifts or cannot be judged: 0 a … 5 gamma; -1 the volume
-    double shearCorrelationFirstLag = 0.0; // C(Δ)/C(0), Δ = stored-step spacing
+    double shearCorrelationTime = 0.0; // fs, ∫C/C(0) of the shear stress to its plateau
     double viscosityWindow[2] = {0.0, 0.0}; // fs, the plateau averaged
     double correlationWindow = 0.0; // fs, the longest lag searched for the plateau
+    double latestSettling = 0.0; // fs, the latest lag from which the shear integral may first settle
     double dielectricWithoutMeanDipole = 0.0;
     std::string chargedKind; // a kind whose molecules carry a net charge
     double chargedKindCharge = 0.0; // e
@@ -239,9 +244,12 @@ std::string SentenceNumber(double v, int digits = 3);
 // digits and the value to the same place; the value alone (to four
 // digits) when the error is not a number.
 std::string WithError(double value, double error);
+// The value part of WithError: "1.386" of 1.3859 ± 0.0021.
+std::string ValueText(double value, double error);
 
-// The words a value's box shows when no value is given.
-enum : unsigned { kStrNotAvailable = 2694, kStrNotInEquilibrium = 2703 };
+// The words a value's box shows when no value is given, and in place of a
+// value that means nothing (a dipole that never turned).
+enum : unsigned { kStrNotAvailable = 2694, kStrNotInEquilibrium = 2703, kStrNotTrusted = 8101 };
 
 // Reads the trajectory once and computes what the request asks for.
 // Throws PropertyEvaluationError.

@@ -43,8 +43,10 @@ public:
     // bulk layout; the result cannot be used; it reads, but cannot be
     // evaluated as asked (the steps chosen, the input's conditions or types).
     static constexpr UINT kMsgCannotRead = 700, kMsgWrongLayout = 701, kMsgUnusable = 702, kMsgCannotEvaluate = 8204;
-    // A value's box when the run cannot give it; the notes say why.
-    static constexpr UINT kStrNotAvailable = ff::kStrNotAvailable, kStrNotInEquilibrium = ff::kStrNotInEquilibrium;
+    // A value's box when the run cannot give it, or gives one that means
+    // nothing; the notes say why.
+    static constexpr UINT kStrNotAvailable = ff::kStrNotAvailable, kStrNotInEquilibrium = ff::kStrNotInEquilibrium,
+                          kStrNotTrusted = ff::kStrNotTrusted;
     // Why a trajectory of another layout cannot be evaluated (message 701).
     static constexpr UINT kStrSupplyRun = 2708, kStrOtherLayout = 2709;
 
