@@ -27,6 +27,23 @@ double Inefficiency(const std::vector<double>& deviation)
     return std::max(g, 1.0);
 }
 
+// Half the mean square difference of neighbouring blocks of m values,
+// over every start (the overlapping Allan variance).
+double AllanVariance(const double* x, std::size_t n, std::size_t m)
+{
+    std::vector<double> sum(n + 1, 0.0);
+    for (std::size_t i = 0; i < n; ++i)
+        sum[i + 1] = sum[i] + x[i];
+    double total = 0.0;
+    std::size_t count = 0;
+    for (std::size_t j = 0; j + 2 * m <= n; ++j) {
+        const double d = (sum[j + 2 * m] - 2.0 * sum[j + m] + sum[j]) / static_cast<double>(m);
+        total += d * d;
+        ++count;
+    }
+    return count ? total / (2.0 * static_cast<double>(count)) : std::numeric_limits<double>::quiet_NaN();
+}
+
 // The variance of the mean of x[0..n) times n (σ²·g), from the means of
 // its overlapping batches of m values: m·n/(n − m) times their mean square
 // deviation from the whole mean.
@@ -212,9 +229,11 @@ bool NoiseEstablished(const double* x, std::size_t n)
 {
     if (n > 0 && std::all_of(x, x + n, [&](double v) { return v == x[0]; }))
         return true;
-    std::vector<double> residual;
-    LineResiduals(x, n, residual);
-    return ResidualNoiseEstablished(residual);
+    // The longest blocks of which the series holds kNoiseBlocks pairs.
+    std::size_t block = 1;
+    while (n / (2 * block) >= kNoiseBlocks)
+        block *= 2;
+    return block >= 2 && AllanVariance(x, n, block) <= 0.8 * AllanVariance(x, n, std::max<std::size_t>(1, block / 4));
 }
 
 std::size_t FirstSettledStart(const double* x, std::size_t n)

@@ -620,8 +620,14 @@ int ErrorDecimals(double error)
 
 } // namespace
 
+double ShownError(double value, double error)
+{
+    return std::isfinite(error) && error <= kUnresolvedShare * std::fabs(value) ? 0.0 : error;
+}
+
 std::string ValueText(double value, double error)
 {
+    error = ShownError(value, error);
     if (!std::isfinite(value) || !std::isfinite(error) || error <= 0.0)
         return SentenceNumber(value, 4);
     std::string v = platform::FormatC("%.*f", ErrorDecimals(error), value);
@@ -633,6 +639,7 @@ std::string ValueText(double value, double error)
 
 std::string WithError(double value, double error)
 {
+    error = ShownError(value, error);
     const std::string v = ValueText(value, error);
     if (!std::isfinite(value) || !std::isfinite(error))
         return v;

@@ -697,7 +697,10 @@ TEST_F(FitEvaluationTest, SaysWhichPropertiesTheRunCannotGive)
     };
     // Shear series whose correlation from one stored step to the next is
     // `memory`: 0 is a correlation the stored steps cannot follow.
+    // Each case draws from the start of the sequence, so that one case's
+    // length does not change the noise of the next.
     auto run = [&](int frames, float memory, float offset, bool constantVolume) {
+        seed = 12345;
         FitTrajectory t;
         t.kinds = {FitKind("Ar", 4, {39.948f})};
         t.totalSteps = 100 * frames;

@@ -77,11 +77,11 @@ struct Settling {
 // given for the sentences.
 Settling JudgeSettling(const double* x, std::size_t n);
 
-// Whether the series' noise level shows within it: about its least-squares
-// line, its variance of a mean from batches of 1/Settling::kBatches of it
-// has stopped growing with the batch length (Settling::kNoiseGrowth), as it
-// does only once the batches are longer than the series' correlation. A
-// constant series has one.
+// Whether the series' noise level shows within it: its Allan variance over
+// the longest blocks it holds kNoiseBlocks pairs of falls well below that
+// over a quarter of their length, as it does only once the blocks are
+// longer than the series' correlation. A constant series has one.
+inline constexpr std::size_t kNoiseBlocks = 8;
 bool NoiseEstablished(const double* x, std::size_t n);
 
 // The first of the starts n/kSettledStarts, 2n/kSettledStarts, … (keeping

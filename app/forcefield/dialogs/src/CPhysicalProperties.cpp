@@ -172,7 +172,7 @@ double CPhysicalProperties::ShowEstimate(UINT id, const ff::Estimate& e)
         return 0.0;
     }
     SetDlgItemText(id, ff::ValueText(e.value, e.error).c_str());
-    SetDlgItemText(id + IDC_ERROR_OFFSET, ErrorText(e.error));
+    SetDlgItemText(id + IDC_ERROR_OFFSET, ErrorText(ff::ShownError(e.value, e.error)));
     return e.value;
 }
 

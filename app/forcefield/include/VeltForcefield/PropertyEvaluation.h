@@ -246,6 +246,10 @@ std::string SentenceNumber(double v, int digits = 3);
 std::string WithError(double value, double error);
 // The value part of WithError: "1.386" of 1.3859 ± 0.0021.
 std::string ValueText(double value, double error);
+// An error below what the single-precision sums of the displacements
+// resolve (a series exactly linear) is shown as none: 0.
+inline constexpr double kUnresolvedShare = 1e-6;
+double ShownError(double value, double error);
 
 // The words a value's box shows when no value is given, and in place of a
 // value that means nothing (a dipole that never turned).
