@@ -282,8 +282,14 @@ ShearViscosity GreenKuboShearViscosity(const std::array<std::vector<double>, 3>&
     // with the error of that change.
     const double own = ErrorOverPartials(part.size(), [&](std::size_t p) { return part[p](from, to); });
     const Change next = change(from, to, 2 * to);
-    const double gain = std::max(0.0, next.mean);
-    r.error = std::sqrt(own * own + next.error * next.error + gain * gain);
+    // A run short for its window cannot resolve a tail slower than the
+    // window: the settling test lets such a tail through within the noise,
+    // the more often as the run holds the lower values. Its error counts the
+    // change over the next window either way, and kUnresolvedErrors errors
+    // of that change.
+    const double gain = r.shortForWindow ? std::fabs(next.mean) : std::max(0.0, next.mean);
+    const double spread = (r.shortForWindow ? ShearViscosity::kUnresolvedErrors : 1.0) * next.error;
+    r.error = std::sqrt(own * own + spread * spread + gain * gain);
     // Each half of the steps over every origin of its own.
     const std::size_t half = n / 2;
     for (std::size_t h = 0; h < 2; ++h) {

@@ -120,6 +120,7 @@ TEST(GreenKubo, ValuesGivenLieWithinTwoShownErrorsOfTheExactIntegralAtEveryRunLe
         int runs, leastGiven;
     };
     const Case cases[] = {
+        {"water's model", WaterLikeStress(), 24.0, 80, 30},
         {"water's model", WaterLikeStress(), 48.0, 80, 40},
         {"water's model", WaterLikeStress(), 96.0, 40, 28},
         {"a single fast relaxation", SingleFastRelaxation(), 50.0, 40, 32},

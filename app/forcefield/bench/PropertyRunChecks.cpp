@@ -327,21 +327,6 @@ void Pieces(const char* what, const velt::ff::EvaluationInputs& base, std::int64
     }
 }
 
-// ensemble: the conditions' choice (1 NVT, 3 NPT); the run of `total` steps
-// of dt fs stored every `interval` steps, its temperature by stages.
-void Conditions(CZepDoc& doc, int ensemble, double dt, int total, int interval, const std::vector<int>& steps,
-                const std::vector<double>& kelvin)
-{
-    doc.SetEnsemble(ensemble);
-    doc.SetTimeStep(dt);
-    doc.SetTotalSteps(total);
-    doc.SetFirstOutputStep(interval);
-    doc.SetOutputInterval(interval);
-    doc.SetLastOutputStep(total);
-    doc.SetTempControlOn();
-    doc.SetTempStages(static_cast<int>(steps.size()), steps.data(), kelvin.data());
-}
-
 // 216 rigid SPC/E waters in a cube of 18.63 Å, given their potentials by
 // the shipped rules.
 void SpceWater(CZepDoc& doc)

@@ -24,7 +24,10 @@
 // data can tell. The
 // window ends by half the longest lag searched (a quarter of the steps),
 // so that the next one ends by it; a run shorter than kRunPerWindowEnd
-// window ends gives a value not to be trusted. Used by the main program's physical
+// window ends gives a value not to be trusted, and its error counts the
+// change over the next window either way and kUnresolvedErrors errors of
+// it: a tail slower than the window may hide in the noise of such a run,
+// the more often as the run holds the lower values. Used by the main program's physical
 // properties and by the analysis program, so that the same stored steps
 // give the same viscosity in both.
 //
@@ -64,6 +67,9 @@ struct ShearViscosity {
     // times the end of its window: a tail slower than the window would hide
     // in the noise of a shorter run.
     static constexpr std::size_t kRunPerWindowEnd = 32;
+    // Errors of the change over the next window that the error of a value
+    // from such a short run counts.
+    static constexpr double kUnresolvedErrors = 2.0;
 
     Verdict verdict = Verdict::tooFewSteps;
     double viscosity; // cP, the mean running integral over the window; NaN unless ok
