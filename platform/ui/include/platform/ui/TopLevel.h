@@ -81,6 +81,22 @@ void HideGivingBackKeys(QWidget* window);
 // in sight, and not over what the user reads. For windows the suite opens
 // on its own (the live windows, the viewer at a run's end).
 void ShowWithoutFocus(QWidget* window);
+// Shows a top-level window, or brings a shown one, in front of the others
+// without taking the keyboard from the window the user is in. For what a
+// window of the suite shows on its own while the user types elsewhere (the
+// end of a run started in another window): in sight, and no key of the
+// user's lands in it.
+void ShowInFrontWithoutFocus(QWidget* window);
+// As ShowWithoutFocus, but directly above the window the starting program
+// offered (OfferOwnerWindow) and below that window's own dialogs, whichever
+// window has the keyboard: the viewer a run's end opens stays over the main
+// window of the run however soon the user closed its status. Without an
+// offered window, as ShowWithoutFocus.
+void ShowAboveOwnerWithoutFocus(QWidget* window);
+// The process that shows the window with the keyboard, as the window
+// manager says: 0 when no window has it or the window does not say, -1
+// where windows have no owners other programs can read (only X11 has them).
+long KeyboardWindowProcess();
 // The environment variable by which a program of the suite starts another
 // whose windows must open without taking the focus; StartedWithoutFocus
 // reads it (and removes it, so that what that program starts does not
