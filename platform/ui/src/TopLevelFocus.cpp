@@ -75,6 +75,17 @@ void RaiseAbove(Display* display, Window window, Window sibling)
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
+// The window the starting program offered; 0 when none.
+Window OfferedOwner()
+{
+    const char* offered = std::getenv(platform::ui::kOwnerWindowVariable);
+    if (!offered || !*offered)
+        return 0;
+    char* end = nullptr;
+    const unsigned long long id = std::strtoull(offered, &end, 10);
+    return *end ? 0 : static_cast<Window>(id);
+}
+
 // Puts window directly below the window that has the focus, above every
 // other. Asked as two raises, window above the focused one and then the
 // focused one above it, since a manager may ignore a request's sibling:
@@ -90,7 +101,11 @@ void StackBelowActive(QWidget* window)
     if (active == 0 || active == own)
         return;
     RaiseAbove(display, own, active);
-    RaiseAbove(display, active, own);
+    // The window the starting program offered has the keys (the user
+    // closed its dialog before this window came): this one goes above it,
+    // not below the whole of it where nothing of this one shows.
+    if (active != OfferedOwner())
+        RaiseAbove(display, active, own);
     XFlush(display);
 }
 
@@ -116,17 +131,6 @@ std::vector<Window> TransientsOf(Display* display, Window owner)
     if (data)
         XFree(data);
     return found;
-}
-
-// The window the starting program offered; 0 when none.
-Window OfferedOwner()
-{
-    const char* offered = std::getenv(platform::ui::kOwnerWindowVariable);
-    if (!offered || !*offered)
-        return 0;
-    char* end = nullptr;
-    const unsigned long long id = std::strtoull(offered, &end, 10);
-    return *end ? 0 : static_cast<Window>(id);
 }
 
 // Shows a window without taking the keyboard and, once the window manager

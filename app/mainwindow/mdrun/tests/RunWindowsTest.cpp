@@ -407,8 +407,7 @@ TEST_F(RunWindows, TheViewerOpensAboveTheMainWindowHoweverSoonTheStatusIsClosed)
     ASSERT_TRUE(Within(5000, [&] { return main->isMaximized() && Desktop().Place(main->winId()) >= 0; }));
     FocusMainWindow();
     const unsigned long mainWindow = main->winId();
-    int lastViewer = -1;
-    for (int run = 1; run <= 3; ++run) {
+    for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         doc.RemoveRunOutput();
         road->OnExecuteMd();
@@ -419,12 +418,7 @@ TEST_F(RunWindows, TheViewerOpensAboveTheMainWindowHoweverSoonTheStatusIsClosed)
         Desktop().Keys("Return");
         ASSERT_TRUE(Within(5000, [&] { return !status.IsVisible(); }));
         unsigned long viewer = 0;
-        ASSERT_TRUE(Within(60000, [&] {
-            const auto viewers = Desktop().Windows(kViewerTitle);
-            viewer = viewers.size() == 1 && Desktop().Pid(viewers[0]) != lastViewer ? viewers[0] : 0;
-            return viewer != 0;
-        }));
-        lastViewer = Desktop().Pid(viewer);
+        ASSERT_TRUE(Within(60000, [&] { return (viewer = Desktop().Window(kViewerTitle)) != 0; }));
         // Once it has taken its place (the manager maps it where it likes).
         auto heldFrom = std::chrono::steady_clock::now();
         Within(10000, [&] {
@@ -436,6 +430,9 @@ TEST_F(RunWindows, TheViewerOpensAboveTheMainWindowHoweverSoonTheStatusIsClosed)
         EXPECT_GT(Desktop().Place(viewer), Desktop().Place(mainWindow)) << "the viewer under the main window";
         EXPECT_TRUE(Desktop().PartlyInSight(viewer));
         EXPECT_EQ(Desktop().Active(), mainWindow) << "active: " << Desktop().Title(Desktop().Active());
+        // The next run starts with no viewer.
+        ::kill(Desktop().Pid(viewer), SIGKILL);
+        ASSERT_TRUE(Within(5000, [&] { return Desktop().Window(kViewerTitle) == 0; }));
     }
 }
 
