@@ -91,21 +91,13 @@ Window OfferedOwner()
 // focused one above it, since a manager may ignore a request's sibling:
 // openbox takes "below the focused window" for "below all", under the main
 // window that a focused dialog belongs to, where nothing of it shows.
-void StackBelowActive(QWidget* window)
+void StackBelowActive(Display* display, Window own)
 {
-    Display* display = X11Display();
-    if (!display)
-        return;
-    const Window own = static_cast<Window>(window->winId());
     const Window active = ActiveWindow(display);
     if (active == 0 || active == own)
         return;
     RaiseAbove(display, own, active);
-    // The window the starting program offered has the keys (the user
-    // closed its dialog before this window came): this one goes above it,
-    // not below the whole of it where nothing of this one shows.
-    if (active != OfferedOwner())
-        RaiseAbove(display, active, own);
+    RaiseAbove(display, active, own);
     XFlush(display);
 }
 
@@ -134,8 +126,8 @@ std::vector<Window> TransientsOf(Display* display, Window owner)
 }
 
 // Shows a window without taking the keyboard and, once the window manager
-// has put it on the screen (where it likes), stacks it as stack says; a
-// window already shown is stacked at once.
+// has put it on the screen (where it likes, covered or not), stacks it as
+// stack says; a window already shown is stacked at once.
 void ShowThenStack(QWidget* window, std::function<void(Display*, Window)> stack)
 {
     window = window->window();
@@ -145,32 +137,17 @@ void ShowThenStack(QWidget* window, std::function<void(Display*, Window)> stack)
     Display* display = X11Display();
     if (!display)
         return;
-    // A window manager may hand the keys to a window it raises (openbox
-    // does): they go back, without a raise, to the window that had them.
-    const auto stackKeepingKeys = [window, display, stack] {
-        const Window own = static_cast<Window>(window->winId());
-        const Window keys = ActiveWindow(display);
-        stack(display, own);
-        XSync(display, False);
-        if (keys == 0 || keys == own)
-            return;
-        QTimer::singleShot(150, window, [display, own, keys] {
-            const Window now = ActiveWindow(display);
-            if (now != keys && now != 0 && IsOnScreen(keys)) {
-                XSetInputFocus(display, keys, RevertToParent, CurrentTime);
-                XFlush(display);
-            }
-        });
-    };
     if (shown) {
-        stackKeepingKeys();
+        stack(display, static_cast<Window>(window->winId()));
+        XFlush(display);
         return;
     }
     auto* look = new QTimer(window);
     auto tries = std::make_shared<int>(0);
-    QObject::connect(look, &QTimer::timeout, window, [window, look, tries, stackKeepingKeys] {
+    QObject::connect(look, &QTimer::timeout, window, [window, look, tries, display, stack] {
         if (window->windowHandle() && IsOnScreen(static_cast<Window>(window->winId()))) {
-            stackKeepingKeys();
+            stack(display, static_cast<Window>(window->winId()));
+            XFlush(display);
             look->deleteLater();
         } else if (++*tries > 100) {
             look->deleteLater();
@@ -243,7 +220,7 @@ void platform::ui::ShowWithoutFocus(QWidget* window)
     auto tries = std::make_shared<int>(0);
     QObject::connect(look, &QTimer::timeout, window, [window, look, tries] {
         if (window->windowHandle() && IsOnScreen(static_cast<Window>(window->winId()))) {
-            StackBelowActive(window);
+            StackBelowActive(X11Display(), static_cast<Window>(window->winId()));
             look->deleteLater();
         } else if (++*tries > 100) {
             look->deleteLater();
@@ -261,24 +238,30 @@ void platform::ui::ShowInFrontWithoutFocus(QWidget* window)
     ShowThenStack(window, [](Display* display, Window own) { RaiseAbove(display, own, 0); });
 }
 
-void platform::ui::ShowAboveOwnerWithoutFocus(QWidget* window)
+void platform::ui::ShowOverOwnerWithoutFocus(QWidget* window)
 {
     if (!window)
         return;
     const Window owner = OfferedOwner();
-    Display* display = X11Display();
-    XWindowAttributes attributes {};
-    if (!display || owner == 0 || !XGetWindowAttributes(display, owner, &attributes)) {
+    if (owner == 0 || !X11Display()) {
         ShowWithoutFocus(window);
         return;
     }
-    // Above the owner, and the owner's dialogs (the status the user reads
-    // there) above it again: as in StackBelowActive, two raises, since a
-    // manager may ignore a request's sibling.
     ShowThenStack(window, [owner](Display* display, Window own) {
-        RaiseAbove(display, own, owner);
-        for (const Window dialog : TransientsOf(display, owner))
-            RaiseAbove(display, dialog, own);
+        std::vector<Window> dialogs = TransientsOf(display, owner);
+        std::erase(dialogs, own);
+        if (!dialogs.empty()) {
+            // Below the owner's dialog in front (the run's status, whether
+            // the user has the keys there or in another program's window):
+            // two raises, as in StackBelowActive.
+            RaiseAbove(display, own, dialogs.back());
+            RaiseAbove(display, dialogs.back(), own);
+        } else if (ActiveWindow(display) == owner) {
+            // The user closed the dialog before this window came.
+            RaiseAbove(display, own, owner);
+        } else {
+            StackBelowActive(display, own);
+        }
     });
 }
 

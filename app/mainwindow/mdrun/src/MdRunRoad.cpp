@@ -245,7 +245,7 @@ BOOL MdRunRoad::RequestRun(const CString& text, const CString& name)
     // Where the user types while the run goes. Looked at all along: the
     // progress window, which had the keys, goes as the run ends, and the
     // window manager hands them to a window of its own choosing.
-    long keysDuringRun = 0;
+    long keysDuringRun = platform::ui::KeyboardWindowProcess();
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (const long process = platform::ui::KeyboardWindowProcess(); process > 0)

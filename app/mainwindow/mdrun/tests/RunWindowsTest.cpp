@@ -460,7 +460,12 @@ TEST_F(RunWindows, ARunsEndLeavesTheKeysInTheOtherProgramsWindowTheUserTypesIn)
     Within(2000, [] { return false; });
     EXPECT_EQ(Desktop().Title(statusWindow), "run1 - MD Run Status");
     EXPECT_EQ(Desktop().Active(), typedInto) << "active: " << Desktop().Title(Desktop().Active());
-    EXPECT_GT(Desktop().Place(statusWindow), Desktop().Place(typedInto)) << "the status in front";
+    EXPECT_GT(Desktop().Place(statusWindow), Desktop().Place(typedInto)) << "the status in front: " << [] {
+        std::string titles;
+        for (unsigned long w : Desktop().RootWindows("_NET_CLIENT_LIST_STACKING"))
+            titles += "'" + Desktop().Title(w) + "' ";
+        return titles;
+    }();
     // A key typed now lands in the other program, not on the status.
     Desktop().Keys("Return");
     Within(1000, [] { return false; });

@@ -87,12 +87,14 @@ void ShowWithoutFocus(QWidget* window);
 // end of a run started in another window): in sight, and no key of the
 // user's lands in it.
 void ShowInFrontWithoutFocus(QWidget* window);
-// As ShowWithoutFocus, but directly above the window the starting program
-// offered (OfferOwnerWindow) and below that window's own dialogs, whichever
-// window has the keyboard: the viewer a run's end opens stays over the main
-// window of the run however soon the user closed its status. Without an
-// offered window, as ShowWithoutFocus.
-void ShowAboveOwnerWithoutFocus(QWidget* window);
+// As ShowWithoutFocus, for a window that opens over the window the
+// starting program offered (OfferOwnerWindow): directly below that
+// window's dialog in front when it shows one, whichever window has the
+// keyboard; directly above it when it has the keyboard itself. The viewer a
+// run's end opens then shows over the run's main window and under its
+// status, however soon the user closed the status and wherever the user
+// types. Without an offered window, as ShowWithoutFocus.
+void ShowOverOwnerWithoutFocus(QWidget* window);
 // The process that shows the window with the keyboard, as the window
 // manager says: 0 when no window has it or the window does not say, -1
 // where windows have no owners other programs can read (only X11 has them).
