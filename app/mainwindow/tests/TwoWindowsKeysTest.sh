@@ -18,10 +18,11 @@ cp "$INPUT" "$WORK/runs/first.zep"
 cp "$INPUT" "$WORK/runs/second.zep"
 start_velt "$WORK/runs/first.zep"
 first=$main
-keys '^first - Quillon$' alt+n e # Navigator > Switch to Expert Mode: the MD menu (kept for the next start)
+keys '^first - Quillon$' alt+n e # Navigator > Switch to Expert Mode: the MD menu
 launch_velt "$WORK/runs/second.zep"
 settle_start
 second=$(window '^second - Quillon$') || { echo "FAIL: the second window did not open"; cat "$WORK/velt.log"; exit 1; }
+keys '^second - Quillon$' alt+n e # its own Expert Mode: the MD menu
 corner() { eval "$(xdotool getwindowgeometry --shell "$1")"; echo "$X,$Y"; }
 check "the second window opens offset from the first ($(corner "$first") and $(corner "$second"))" \
     test "$(corner "$first")" != "$(corner "$second")"

@@ -242,9 +242,10 @@ BOOL MdRunRoad::RequestRun(const CString& text, const CString& name)
     m_runFolder = slash >= 0 ? text.Left(slash) : CString();
     m_runName = name;
     m_runStarted = std::time(nullptr);
-    // Where the user types while the run goes. Looked at all along: the
-    // progress window, which had the keys, goes as the run ends, and the
-    // window manager hands them to a window of its own choosing.
+    // Where the user types, from the run's start on (a run may end sooner
+    // than the first look): looked at all along, since the progress window,
+    // which may have had the keys, goes as the run ends, and the window
+    // manager hands them to a window of its own choosing.
     long keysDuringRun = platform::ui::KeyboardWindowProcess();
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
