@@ -22,14 +22,18 @@ keys '^first - Quillon$' alt+n e # Navigator > Switch to Expert Mode: the MD men
 launch_velt "$WORK/runs/second.zep"
 settle_start
 second=$(window '^second - Quillon$') || { echo "FAIL: the second window did not open"; cat "$WORK/velt.log"; exit 1; }
-keys '^second - Quillon$' alt+n e # its own Expert Mode: the MD menu
 corner() { eval "$(xdotool getwindowgeometry --shell "$1")"; echo "$X,$Y"; }
 check "the second window opens offset from the first ($(corner "$first") and $(corner "$second"))" \
     test "$(corner "$first")" != "$(corner "$second")"
 
 # The field typed into: the temperature of the second window's MD Conditions.
+# The second reads the first's Expert Mode only when it was kept before it started.
 keys '^second - Quillon$' alt+m Return
-sheet=$(window '^MD Conditions$') || { echo "FAIL: no MD Conditions"; exit 1; }
+sheet=$(window '^MD Conditions$' 5) || {
+    xdotool key Escape
+    keys '^second - Quillon$' alt+n e alt+m Return
+    sheet=$(window '^MD Conditions$')
+} || { echo "FAIL: no MD Conditions"; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$sheet")"
 xdotool mousemove --sync $((X + 200)) $((Y + 254)) click --repeat 3 1
 sleep 0.3
