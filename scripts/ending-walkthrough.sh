@@ -132,13 +132,13 @@ verdict 8 "closing the main window during the run asks, and No keeps window and 
 
 # The run ends; the trajectory viewer opens; each window closed by the
 # window manager ends its program.
-wait_window '^MD Run Status$' 600 >/dev/null
+wait_window ' - MD Run Status$' 600 >/dev/null
 viewer='\.sim - 3D-Atomic Configuration$'
 wait_window "$viewer" 60 >/dev/null
 shot after-the-run 2
 wm_close "$viewer"
 verdict 6 "Atomscope ends when its window is closed" gone_within 10 Atomscope
-focus '^MD Run Status$'
+focus ' - MD Run Status$'
 xdotool key Escape
 
 # 12 and 6. pair: the end frame starts at the last frame, its boxes look

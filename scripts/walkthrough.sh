@@ -64,11 +64,11 @@ xdotool key alt+f
 shot viewer-file-menu 0.5
 xdotool key x
 gone '^argon.sim - 3D-Atomic Configuration$'
-window '^MD Run Status$' >/dev/null
+window ' - MD Run Status$' >/dev/null
 shot status
-focus '^MD Run Status$'
+focus ' - MD Run Status$'
 xdotool key Escape
-gone '^MD Run Status$'
+gone ' - MD Run Status$'
 # 7. Continuation: its name, then the continuation input.
 at "$main" 453 47
 focus '^Continue the Run$'
@@ -87,9 +87,9 @@ xdotool key Escape
 shot cancel-question 0.5
 xdotool key Return
 gone '^MD$'
-window '^MD Run Status$' >/dev/null
+window ' - MD Run Status$' >/dev/null
 shot cancelled-status
-focus '^MD Run Status$'
+focus ' - MD Run Status$'
 xdotool key Escape
 # 9. An analysis of the first run's trajectory: pair correlation.
 printf '%s\n' 1 200 1 12.0 0.05 1 argon.sim argon.par argon.rin >"$WORK/runs/argon.ipar"

@@ -331,14 +331,19 @@ void CMainFrame::PlaceWindow()
     QMainWindow* w = GetMainWindow();
     const CString saved = m_app.GetProfile().GetProfileString(kSettings, kPlacementKey, "");
     // The window system checks the saved place against today's screens.
-    if (!saved.IsEmpty() && w->restoreGeometry(QByteArray::fromBase64(QByteArray(saved.GetString()))))
+    if (!saved.IsEmpty() && w->restoreGeometry(QByteArray::fromBase64(QByteArray(saved.GetString())))) {
+        platform::ui::CascadeFromOwnKind(w);
         return;
+    }
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, kLeft + kWidth, kTop + kHeight);
     w->resize(std::max(std::min(kWidth, area.width() - 2 * kLeft), 1),
               std::max(std::min(kHeight, area.height() - 2 * kTop - kTitleBarAllowance), 1));
     // A move places the outer frame, title bar included.
     w->move(area.topLeft() + QPoint(kLeft, kTop));
+    // A second main window (the program started again) opens below and to
+    // the right of the first, not exactly over it.
+    platform::ui::CascadeFromOwnKind(w);
 }
 
 void CMainFrame::SaveWindowPlacement()

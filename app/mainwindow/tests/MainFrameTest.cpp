@@ -3827,6 +3827,22 @@ TEST(MainProgramKeys, ConditionsChangedSavedAndRunByKeys)
     EXPECT_NE(log.find("pass: round 2: the engine ran the input"), std::string::npos) << log;
 }
 
+// Two main windows by real keys under a window manager: the second opens
+// offset from the first, and a run of the first ends while keys are typed
+// into the second's MD Conditions: every key lands there, and the first's
+// status names its run.
+TEST(MainProgramKeys, ARunEndingInOneWindowLeavesTheKeysInTheOtherOne)
+{
+    TempEnvironment env;
+    // Long enough to type into the other window while it goes.
+    const std::string input = SaveArgonRun(env, 4000, 400);
+    ASSERT_FALSE(input.empty());
+    const XWalk walk = RunXWalk(VELT_TWO_WINDOWS_KEYS_SCRIPT, {input}, env.Path("keys.log"));
+    if (walk.Skipped())
+        GTEST_SKIP() << walk.log;
+    ExpectWalkPassed(walk, {"the first window's run ended while keys were typed"});
+}
+
 // The tutorial's road by real keys under a window manager, from its run on:
 // its argon input (256 atoms in a random cell at 1.3 g/cm3, the shipped
 // rules' Argon library, the NPT 90 K 1 atm template) run by F5, Physical

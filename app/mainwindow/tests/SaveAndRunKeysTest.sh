@@ -50,10 +50,10 @@ for round in 1 2; do
     check "round $round: F5 asks before the outputs go" answer Return
     check "round $round: the size dialog comes" keys '^Trajectory Size$' Return
     check "round $round: the run starts" shows '^argon - MD$' 150
-    check "round $round: the run ends and its status shows" shows '^MD Run Status$' 300
+    check "round $round: the run ends and its status shows" shows ' - MD Run Status$' 300
     check "round $round: the engine ran the input" grep -q "MD run of argon started" "$WORK/runs/argon.sts"
-    keys '^MD Run Status$' Return
-    gone '^MD Run Status$'
+    keys ' - MD Run Status$' Return
+    gone ' - MD Run Status$'
     # The viewer the run's end opened, which the next run closes.
     sleep 1
 done

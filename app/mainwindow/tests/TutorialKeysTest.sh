@@ -49,10 +49,10 @@ keys ' - Quillon$' F5
 shows '^Trajectory Size$' 50 && picture trajectory-size '^Trajectory Size$'
 check "the size dialog comes" keys '^Trajectory Size$' Return
 check "the run starts" shows '^argon - MD$' 150
-check "the run ends and its status shows" shows '^MD Run Status$' 600
+check "the run ends and its status shows" shows ' - MD Run Status$' 600
 echo "the run ended after $((SECONDS - started)) s"
-keys '^MD Run Status$' Return
-gone '^MD Run Status$'
+keys ' - MD Run Status$' Return
+gone ' - MD Run Status$'
 sleep 1
 input=$(mark "$file")
 sim=$(mark "$WORK/runs/argon.sim")
@@ -93,8 +93,8 @@ picture continuation-opened ' - Quillon$'
 keys ' - Quillon$' F5
 shows '^Trajectory Size$' 50 && picture continuation-size '^Trajectory Size$'
 check "the continuation's size dialog comes" keys '^Trajectory Size$' Return
-check "the continuation runs to its end" shows '^MD Run Status$' 600
-keys '^MD Run Status$' Return
+check "the continuation runs to its end" shows ' - MD Run Status$' 600
+keys ' - MD Run Status$' Return
 check "the continuation's trajectory is written" test -s "$WORK/runs/argon_rst001.sim"
 check "the first run's trajectory stays as it was" test "$(mark "$WORK/runs/argon.sim")" = "$sim"
 echo "walked in $((SECONDS - started)) s"

@@ -17,12 +17,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -73,23 +75,85 @@ void RaiseAbove(Display* display, Window window, Window sibling)
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
+// The window the starting program offered; 0 when none.
+Window OfferedOwner()
+{
+    const char* offered = std::getenv(platform::ui::kOwnerWindowVariable);
+    if (!offered || !*offered)
+        return 0;
+    char* end = nullptr;
+    const unsigned long long id = std::strtoull(offered, &end, 10);
+    return *end ? 0 : static_cast<Window>(id);
+}
+
 // Puts window directly below the window that has the focus, above every
 // other. Asked as two raises, window above the focused one and then the
 // focused one above it, since a manager may ignore a request's sibling:
 // openbox takes "below the focused window" for "below all", under the main
 // window that a focused dialog belongs to, where nothing of it shows.
-void StackBelowActive(QWidget* window)
+void StackBelowActive(Display* display, Window own)
 {
-    Display* display = X11Display();
-    if (!display)
-        return;
-    const Window own = static_cast<Window>(window->winId());
     const Window active = ActiveWindow(display);
     if (active == 0 || active == own)
         return;
     RaiseAbove(display, own, active);
     RaiseAbove(display, active, own);
     XFlush(display);
+}
+
+// The windows the window manager shows that are transients of owner (its
+// dialogs), bottom first.
+std::vector<Window> TransientsOf(Display* display, Window owner)
+{
+    std::vector<Window> found;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display),
+                           XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False), 0, 4096, False, XA_WINDOW, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 32)
+        for (unsigned long i = 0; i < count; ++i) {
+            const Window w = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[i]);
+            Window parent = 0;
+            if (XGetTransientForHint(display, w, &parent) && parent == owner && IsOnScreen(w))
+                found.push_back(w);
+        }
+    if (data)
+        XFree(data);
+    return found;
+}
+
+// Shows a window without taking the keyboard and, once the window manager
+// has put it on the screen (where it likes, covered or not), stacks it as
+// stack says; a window already shown is stacked at once.
+void ShowThenStack(QWidget* window, std::function<void(Display*, Window)> stack)
+{
+    window = window->window();
+    const bool shown = window->isVisible();
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    window->show();
+    Display* display = X11Display();
+    if (!display)
+        return;
+    if (shown) {
+        stack(display, static_cast<Window>(window->winId()));
+        XFlush(display);
+        return;
+    }
+    auto* look = new QTimer(window);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(look, &QTimer::timeout, window, [window, look, tries, display, stack] {
+        if (window->windowHandle() && IsOnScreen(static_cast<Window>(window->winId()))) {
+            stack(display, static_cast<Window>(window->winId()));
+            XFlush(display);
+            look->deleteLater();
+        } else if (++*tries > 100) {
+            look->deleteLater();
+        }
+    });
+    look->start(50);
 }
 
 } // namespace
@@ -156,13 +220,49 @@ void platform::ui::ShowWithoutFocus(QWidget* window)
     auto tries = std::make_shared<int>(0);
     QObject::connect(look, &QTimer::timeout, window, [window, look, tries] {
         if (window->windowHandle() && IsOnScreen(static_cast<Window>(window->winId()))) {
-            StackBelowActive(window);
+            StackBelowActive(X11Display(), static_cast<Window>(window->winId()));
             look->deleteLater();
         } else if (++*tries > 100) {
             look->deleteLater();
         }
     });
     look->start(50);
+}
+
+void platform::ui::ShowInFrontWithoutFocus(QWidget* window)
+{
+    if (!window)
+        return;
+    // A request as a pager's: the window manager raises the window and
+    // leaves the keyboard where it is.
+    ShowThenStack(window, [](Display* display, Window own) { RaiseAbove(display, own, 0); });
+}
+
+void platform::ui::ShowOverOwnerWithoutFocus(QWidget* window)
+{
+    if (!window)
+        return;
+    const Window owner = OfferedOwner();
+    if (owner == 0 || !X11Display()) {
+        ShowWithoutFocus(window);
+        return;
+    }
+    ShowThenStack(window, [owner](Display* display, Window own) {
+        std::vector<Window> dialogs = TransientsOf(display, owner);
+        std::erase(dialogs, own);
+        if (!dialogs.empty()) {
+            // Below the owner's dialog in front (the run's status, whether
+            // the user has the keys there or in another program's window):
+            // two raises, as in StackBelowActive.
+            RaiseAbove(display, own, dialogs.back());
+            RaiseAbove(display, dialogs.back(), own);
+        } else if (ActiveWindow(display) == owner) {
+            // The user closed the dialog before this window came.
+            RaiseAbove(display, own, owner);
+        } else {
+            StackBelowActive(display, own);
+        }
+    });
 }
 
 namespace {
@@ -239,17 +339,31 @@ std::vector<Window> TopLevelWindows(Display* display)
     return windows;
 }
 
-// The corners of the client areas of the managed windows that a program
-// file shows.
+// The corners of the managed windows that a program file shows: of each
+// its client area's and its frame's, since a window not shown yet may be
+// placed by either (a move places the frame).
 std::vector<QPoint> CornersOfProgram(Display* display, const std::string& program)
 {
     std::vector<QPoint> corners;
     for (const Window window : ManagedWindows(display)) {
         Window child = 0;
         int x = 0, y = 0;
-        if (ProgramOf(display, window) == program &&
-            XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
-            corners.emplace_back(x, y);
+        if (ProgramOf(display, window) != program ||
+            !XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+            continue;
+        corners.emplace_back(x, y);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                               XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+            data && format == 32 && count == 4) {
+            const auto* e = reinterpret_cast<unsigned long*>(data); // left, right, top, bottom
+            corners.emplace_back(x - int(e[0]), y - int(e[2]));
+        }
+        if (data)
+            XFree(data);
     }
     return corners;
 }
@@ -359,6 +473,15 @@ void platform::ui::CascadeFromOwnKind(QWidget* window)
         place = next;
     }
     window->move(place);
+}
+
+long platform::ui::KeyboardWindowProcess()
+{
+    Display* display = X11Display();
+    if (!display)
+        return -1;
+    const Window active = ActiveWindow(display);
+    return active == 0 ? 0 : PidOf(display, active);
 }
 
 bool platform::ui::CloseWindowsOf(int pid)

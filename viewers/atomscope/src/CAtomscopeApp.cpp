@@ -84,9 +84,10 @@ CAtomscopeApp::Start CAtomscopeApp::InitInstance(int argc, char** argv)
     // what it throws is said, and the program stays.
     if (argc >= 2)
         platform::ui::GuardCommand([&] { return OpenDocumentFile(argv[1]) ? TRUE : FALSE; });
-    // Opened by the suite at a run's end: behind the window the user is in.
+    // Opened by the suite at a run's end: over the run's main window, under
+    // its status, without the keys.
     if (platform::ui::StartedWithoutFocus())
-        platform::ui::ShowWithoutFocus(m_frame->GetWidget());
+        platform::ui::ShowOverOwnerWithoutFocus(m_frame->GetWidget());
     else
         m_frame->ShowWindow(SW_SHOW);
     // The view's GL window has its context once shown; only from then on

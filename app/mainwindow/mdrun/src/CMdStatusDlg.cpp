@@ -9,6 +9,8 @@
 #include "VeltDB/KesEnv.h"
 #include "VeltDocument/CZepDoc.h"
 
+#include <QWidget>
+
 #include <sstream>
 #include <sys/stat.h>
 #include <utility>
@@ -127,12 +129,25 @@ void CMdStatusDlg::LoadStatus()
     }
 }
 
-void CMdStatusDlg::ShowDialog()
+void CMdStatusDlg::ShowDialog(bool withoutKeys)
 {
     if (!GetWidget())
         Create();
     LoadStatus();
-    ShowWindow(SW_SHOW);
+    QWidget* window = GetWidget();
+    if (!window)
+        return;
+    const CString name = m_doc->GetZeputName();
+    SetWindowText(name.IsEmpty() ? kTitleTail + 3 : (name + kTitleTail).GetString());
+    // The status of another run (of another window too) may show meanwhile.
+    if (!window->isVisible())
+        platform::ui::PlaceBesideOwnKind(window, platform::ui::ScreenPlace::TopLeft, kTitleTail);
+    if (withoutKeys) {
+        platform::ui::ShowInFrontWithoutFocus(window);
+    } else {
+        window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        ShowWindow(SW_SHOW);
+    }
     m_visible = 1;
 }
 

@@ -28,12 +28,14 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <ctime>
 #include <optional>
 #include <signal.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -240,11 +242,27 @@ BOOL MdRunRoad::RequestRun(const CString& text, const CString& name)
     m_runFolder = slash >= 0 ? text.Left(slash) : CString();
     m_runName = name;
     m_runStarted = std::time(nullptr);
+    // Where the user types, from the run's start on (a run may end sooner
+    // than the first look): looked at all along, since the progress window,
+    // which may have had the keys, goes as the run ends, and the window
+    // manager hands them to a window of its own choosing.
+    long keysDuringRun = platform::ui::KeyboardWindowProcess();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (const long process = platform::ui::KeyboardWindowProcess(); process > 0)
+            keysDuringRun = process;
+    });
+    watch.start(200);
     // The run blocks this thread until it has ended; windows keep painting.
     platform::ui::RunWithoutUserInput([&] {
         result = MdRunRequest::Send(text, remote, m_runObject, &why, &m_runServer);
         m_requestEnded = true;
     });
+    watch.stop();
+    const long server = m_runServer;
+    const auto elsewhere = [server](long process) { return process > 0 && process != ::getpid() && process != server; };
+    const long keysNow = platform::ui::KeyboardWindowProcess();
+    m_keysElsewhere = elsewhere(keysDuringRun) && (keysNow == 0 || elsewhere(keysNow));
     m_running = false;
     m_runServer = -1;
     // The run has ended: the window says so no more, under the box of a
@@ -347,6 +365,7 @@ BOOL MdRunRoad::RunOneInput(CZepDoc& doc, const CString& folder, const CString& 
 
 BOOL MdRunRoad::ExecuteMd(BOOL quiet)
 {
+    m_keysElsewhere = false;
     // Before the save that may remove the outputs of the name.
     if (!m_ctx.doc->HasNoPath() && RefuseLiveRun(m_ctx.doc->GetZeputFolder(), m_ctx.doc->GetZeputName()))
         return FALSE;
@@ -380,13 +399,17 @@ BOOL MdRunRoad::ExecuteMd(BOOL quiet)
         result = RunOneInput(folder, runs[i]);
 
     if (!quiet) {
+        // The status takes the keyboard, so that the user's next keys go to
+        // what the run's end shows first; not from a user who types in
+        // another window meanwhile: it comes to the front without them.
+        const bool keysElsewhere = m_keysElsewhere;
         CMdStatusDlg& statusDlg = StatusDialog();
-        statusDlg.ShowDialog();
-        // The viewer opens below the status, which takes the keyboard: the
-        // user's next keys and clicks go to what the run's end shows first.
+        statusDlg.ShowDialog(keysElsewhere);
+        // The viewer opens below the status, above the main window.
         if (statusDlg.IsNormalEnd())
             OpenRunsViewer();
-        platform::ui::ActivateForUser(statusDlg.GetWidget());
+        if (!keysElsewhere)
+            platform::ui::ActivateForUser(statusDlg.GetWidget());
     }
     return result;
 }

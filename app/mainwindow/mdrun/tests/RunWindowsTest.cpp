@@ -395,6 +395,128 @@ TEST_F(RunWindows, AtARunsEndTheViewerShowsBelowTheStatusAndClosingItGivesTheMai
     EXPECT_TRUE(Desktop().PartlyInSight(viewer)) << "the viewer stays in sight";
 }
 
+// Enter on the status as soon as it shows (before the viewer has opened):
+// the viewer still opens above the main window, in sight, and the keys stay
+// in the main window.
+TEST_F(RunWindows, TheViewerOpensAboveTheMainWindowHoweverSoonTheStatusIsClosed)
+{
+    ModalScript modal;
+    f->Script("* marker rst sim=" + f->env.Path("run1.sim") + "\n");
+    QWidget* main = frame.GetWidget();
+    main->showMaximized();
+    ASSERT_TRUE(Within(5000, [&] { return main->isMaximized() && Desktop().Place(main->winId()) >= 0; }));
+    FocusMainWindow();
+    const unsigned long mainWindow = main->winId();
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        doc.RemoveRunOutput();
+        road->OnExecuteMd();
+        CMdStatusDlg& status = road->StatusDialog();
+        const unsigned long statusWindow = status.GetWidget()->winId();
+        ASSERT_TRUE(Within(5000, [&] { return Desktop().Active() == statusWindow; }));
+        ASSERT_EQ(Desktop().Windows(kViewerTitle).size(), 0u) << "the viewer opened before the status was closed";
+        Desktop().Keys("Return");
+        ASSERT_TRUE(Within(5000, [&] { return !status.IsVisible(); }));
+        unsigned long viewer = 0;
+        ASSERT_TRUE(Within(60000, [&] { return (viewer = Desktop().Window(kViewerTitle)) != 0; }));
+        // Once it has taken its place (the manager maps it where it likes).
+        auto heldFrom = std::chrono::steady_clock::now();
+        Within(10000, [&] {
+            const auto now = std::chrono::steady_clock::now();
+            if (!(Desktop().Place(viewer) > Desktop().Place(mainWindow) && Desktop().PartlyInSight(viewer)))
+                heldFrom = now;
+            return now - heldFrom > std::chrono::milliseconds(1000);
+        });
+        EXPECT_GT(Desktop().Place(viewer), Desktop().Place(mainWindow)) << "the viewer under the main window";
+        EXPECT_TRUE(Desktop().PartlyInSight(viewer));
+        EXPECT_EQ(Desktop().Active(), mainWindow) << "active: " << Desktop().Title(Desktop().Active());
+        // The next run starts with no viewer.
+        ::kill(Desktop().Pid(viewer), SIGKILL);
+        ASSERT_TRUE(Within(5000, [&] { return Desktop().Window(kViewerTitle) == 0; }));
+    }
+}
+
+// A run ends while the user types in a window of another program (another
+// main window): its status, named after the run, and its viewer come to
+// the front without the keyboard, and the user's keys land where they did.
+TEST_F(RunWindows, ARunsEndLeavesTheKeysInTheOtherProgramsWindowTheUserTypesIn)
+{
+    ModalScript modal;
+    f->Script("* marker rst sim=" + f->env.Path("run1.sim") + "\n");
+    // The window the user types in: another program's, with the keyboard.
+    fs::copy_file(f->env.Path("run1.sim"), f->File("other.sim"));
+    const int other = MdRunRoad::LaunchTool(f->env.ProgramDir().c_str(), "Atomscope", f->dir.c_str(), "other");
+    ASSERT_GT(other, 0);
+    unsigned long typedInto = 0;
+    ASSERT_TRUE(Within(60000, [&] {
+        typedInto = Desktop().Active();
+        return typedInto != 0 && Desktop().Pid(typedInto) == other;
+    })) << "the other program has the keyboard";
+    road->OnExecuteMd();
+    CMdStatusDlg& status = road->StatusDialog();
+    ASSERT_TRUE(status.IsVisible());
+    const unsigned long statusWindow = status.GetWidget()->winId();
+    ASSERT_TRUE(Within(60000, [&] { return Desktop().Windows(kViewerTitle).size() == 2; })) << "the run's viewer opens";
+    Within(2000, [] { return false; });
+    EXPECT_EQ(Desktop().Title(statusWindow), "run1 - MD Run Status");
+    EXPECT_EQ(Desktop().Active(), typedInto) << "active: " << Desktop().Title(Desktop().Active());
+    EXPECT_GT(Desktop().Place(statusWindow), Desktop().Place(typedInto)) << "the status in front: " << [] {
+        std::string titles;
+        for (unsigned long w : Desktop().RootWindows("_NET_CLIENT_LIST_STACKING"))
+            titles += "'" + Desktop().Title(w) + "' ";
+        return titles;
+    }();
+    // A key typed now lands in the other program, not on the status.
+    Desktop().Keys("Return");
+    Within(1000, [] { return false; });
+    EXPECT_TRUE(status.IsVisible()) << "the key closed the status";
+    EXPECT_EQ(Desktop().Active(), typedInto) << "active: " << Desktop().Title(Desktop().Active());
+    status.HideDialog();
+}
+
+// Two runs, each of its own main window, ending one after the other: two
+// statuses, each naming its run, neither over the other.
+TEST_F(RunWindows, TheStatusesOfTwoRunsEachNameTheirRunAndNeitherCoversTheOther)
+{
+    ModalScript modal;
+    f->Script("* sts\n"); // no normal end: no viewers
+    f->Input("run2");
+    CZepDoc secondDoc;
+    ASSERT_TRUE(secondDoc.OnOpenDocument(f->File("run2.zep").c_str()));
+    CFrameWnd second;
+    ASSERT_TRUE(second.Create("Second"));
+    second.GetWidget()->setGeometry(frame.GetWidget()->geometry());
+    second.ShowWindow(SW_SHOW);
+    MdRunContext ctx;
+    ctx.doc = &secondDoc;
+    ctx.view = &second;
+    ctx.frame = &second;
+    ctx.simFileSize = [] { return FALSE; };
+    ctx.remoteExec = [] { return FALSE; };
+    MdRunRoad secondRoad(ctx);
+    road->OnExecuteMd();
+    ASSERT_TRUE(Within(5000, [&] { return Desktop().Window("run1 - MD Run Status") != 0; }))
+        << "shown: " << [] {
+               std::string titles;
+               for (unsigned long w : Desktop().RootWindows("_NET_CLIENT_LIST_STACKING"))
+                   titles += "'" + Desktop().Title(w) + "' ";
+               return titles;
+           }();
+    secondRoad.OnExecuteMd();
+    unsigned long first = 0, next = 0;
+    ASSERT_TRUE(Within(5000, [&] {
+        first = Desktop().Window("run1 - MD Run Status");
+        next = Desktop().Window("run2 - MD Run Status");
+        return first != 0 && next != 0 && Desktop().Viewable(first) && Desktop().Viewable(next);
+    })) << "both statuses show, each naming its run";
+    Within(1000, [] { return false; });
+    const QRect a = Desktop().Rect(first, true), b = Desktop().Rect(next, true);
+    EXPECT_FALSE(a.intersects(b)) << "(" << a.x() << "," << a.y() << " " << a.width() << "x" << a.height() << ") and ("
+                                  << b.x() << "," << b.y() << " " << b.width() << "x" << b.height() << ")";
+    road->StatusDialog().HideDialog();
+    secondRoad.StatusDialog().HideDialog();
+}
+
 // The next run of the input writes its trajectory anew: its end replaces
 // the viewer the last run's end opened on it (which read the file that is
 // gone) with one in sight, rather than leaving one more behind the main

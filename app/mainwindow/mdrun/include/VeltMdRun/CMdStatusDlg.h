@@ -26,8 +26,13 @@ public:
     CMdStatusDlg(velt::doc::CZepDoc* doc, CWnd* parent);
 
     void LoadStatus();
-    // Creates the window on first use, loads the status and shows it.
-    void ShowDialog();
+    // The end of its title, before which it names its run.
+    static constexpr char kTitleTail[] = " - MD Run Status";
+
+    // Creates the window on first use, loads the status and shows it,
+    // titled with the run's name, where it covers no other run's status.
+    // withoutKeys: in front, the keyboard left where the user has it.
+    void ShowDialog(bool withoutKeys = false);
     void HideDialog();
     BOOL IsNormalEnd() const { return m_normalEnd; }
     BOOL IsVisible() const { return m_visible; }

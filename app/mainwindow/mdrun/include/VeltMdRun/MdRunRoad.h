@@ -143,6 +143,9 @@ private:
     std::atomic<bool> m_requestEnded {false};
     CString m_runFolder, m_runName; // of the running request
     std::time_t m_runStarted = 0;
+    // The user had the keyboard in a window of another program (another
+    // main window) as the last run ended: its end leaves the keys there.
+    bool m_keysElsewhere = false;
     bool m_running = false;
     bool m_askingEnd = false;
 };

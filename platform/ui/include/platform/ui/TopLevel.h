@@ -81,6 +81,24 @@ void HideGivingBackKeys(QWidget* window);
 // in sight, and not over what the user reads. For windows the suite opens
 // on its own (the live windows, the viewer at a run's end).
 void ShowWithoutFocus(QWidget* window);
+// Shows a top-level window, or brings a shown one, in front of the others
+// without taking the keyboard from the window the user is in. For what a
+// window of the suite shows on its own while the user types elsewhere (the
+// end of a run started in another window): in sight, and no key of the
+// user's lands in it.
+void ShowInFrontWithoutFocus(QWidget* window);
+// As ShowWithoutFocus, for a window that opens over the window the
+// starting program offered (OfferOwnerWindow): directly below that
+// window's dialog in front when it shows one, whichever window has the
+// keyboard; directly above it when it has the keyboard itself. The viewer a
+// run's end opens then shows over the run's main window and under its
+// status, however soon the user closed the status and wherever the user
+// types. Without an offered window, as ShowWithoutFocus.
+void ShowOverOwnerWithoutFocus(QWidget* window);
+// The process that shows the window with the keyboard, as the window
+// manager says: 0 when no window has it or the window does not say, -1
+// where windows have no owners other programs can read (only X11 has them).
+long KeyboardWindowProcess();
 // The environment variable by which a program of the suite starts another
 // whose windows must open without taking the focus; StartedWithoutFocus
 // reads it (and removes it, so that what that program starts does not
