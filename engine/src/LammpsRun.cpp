@@ -543,21 +543,22 @@ void LammpsRun::DefineConstraints(const SystemModel& m, double tolerance, int it
 {
     if (m.shakeBondTypes.empty() && m.shakeAngleTypes.empty())
         return;
-    // Defined after the first integrator (SetStretch).
-    std::string fix = std::string("fix constraints all rattle ") + Num(tolerance) + std::string(" ") +
-        std::to_string(iterations) + " 0";
+    // Defined with the first integrator (SetStretch).
+    std::string clusters;
     if (!m.shakeBondTypes.empty()) {
-        fix += " b";
+        clusters += " b";
         for (int t : m.shakeBondTypes)
-            fix += std::string(" ") + std::to_string(t);
+            clusters += std::string(" ") + std::to_string(t);
     }
     if (!m.shakeAngleTypes.empty()) {
-        fix += " a";
+        clusters += " a";
         for (int t : m.shakeAngleTypes)
-            fix += std::string(" ") + std::to_string(t);
+            clusters += std::string(" ") + std::to_string(t);
     }
-    constraintFix = fix;
-    rattle = fix;
+    const std::string settings = Num(tolerance) + std::string(" ") + std::to_string(iterations) + " 0" + clusters;
+    constraintFix = "fix constraints all rattle " + settings;
+    rattle = constraintFix;
+    shakeFix = "fix constraints all shake " + settings;
 }
 
 void LammpsRun::DefineSupply(const SystemModel& m)
@@ -777,6 +778,20 @@ void LammpsRun::SetStretch(const SystemModel& m, int fromStep, int toStep, doubl
     // 0 K would leave it no mass (LAMMPS refuses it, or the cell runs away).
     const std::string ptemp =
         ta < kLeastBarostatTemperature ? " ptemp " + Num(kLeastBarostatTemperature) : std::string();
+    // Under a barostat the constraints come before the integrator, held by
+    // SHAKE as LAMMPS has them there: RATTLE after the integrator corrects
+    // the velocities only once the barostat has taken their pressure, and
+    // the cell's volume then fluctuates too little. The created velocities
+    // first lose their share along the constraints, by RATTLE's set-up.
+    const bool barostat = m.ensemble == Ensemble::NPH || m.ensemble == Ensemble::NPT;
+    if (barostat && !constraintFix.empty()) {
+        Command(constraintFix);
+        Command("run 0 post no");
+        Command("unfix constraints");
+        Command(shakeFix);
+        constraintFix.clear();
+        rattle = shakeFix;
+    }
     switch (m.ensemble) {
     case Ensemble::NVE: Command("fix md all nve"); break;
     case Ensemble::NVT:
