@@ -835,15 +835,31 @@ TEST_F(EngineRun, FileSwitchesDoWhatTheySay)
         ResetHarness();
     }
 
-    // Extra output: averages over the stored steps close the status file.
-    in = ArgonLiquid(2, 2, 100, 10, 2.0, 90.0);
+    // Extra output: averages over the stored steps close the status file,
+    // each with its error, the volume in cubic angstroms and the energies
+    // per mole of molecules (liquid argon's some -4.7 kJ/mol, not joules of
+    // the whole cell).
+    in = ArgonLiquid(2, 2, 400, 10, 2.0, 90.0);
     for (int extra : {3, 0}) {
         in.condition[27] = extra;
         const std::string name = "extra" + std::to_string(extra);
         ASSERT_EQ(Run(name, in), 0) << ReadText(File(name + ".err"));
-        EXPECT_EQ(ReadText(File(name + ".sts")).find("Averages over 10 stored steps: T = ") != std::string::npos,
-                  extra != 0)
-            << ReadText(File(name + ".sts"));
+        const std::string sts = ReadText(File(name + ".sts"));
+        static const std::regex averages(
+            "Averages over 40 stored steps, each with the error of 10 block averages: T = ([-0-9.]+) ± ([0-9.]+) K, "
+            "P = [-0-9.]+ ± [0-9.]+ GPa, V = ([0-9.]+) ± [0-9.]+ Å³, U = ([-0-9.]+) ± ([0-9.]+) kJ/mol, "
+            "H = [-0-9.]+ ± [0-9.]+ kJ/mol \\(per mole of molecules\\)\\.");
+        std::smatch m;
+        ASSERT_EQ(std::regex_search(sts, m, averages), extra != 0) << sts;
+        if (extra == 0)
+            continue;
+        EXPECT_GT(std::stod(m[1]), 40.0) << sts;
+        EXPECT_LT(std::stod(m[1]), 120.0) << sts;
+        EXPECT_GT(std::stod(m[2]), 0.0) << sts;
+        const double volume = in.cellLength[0] * in.cellLength[1] * in.cellLength[2];
+        EXPECT_NEAR(std::stod(m[3]), volume, 1e-3 * volume) << "NVT: " << sts;
+        EXPECT_GT(std::stod(m[4]), -7.0) << sts;
+        EXPECT_LT(std::stod(m[4]), -3.0) << sts;
     }
 
     // Append to the output files: a second run of the same name keeps the
