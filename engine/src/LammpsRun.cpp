@@ -423,6 +423,7 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
 {
     timeStep = dt;
     atomCount = m.atoms.size();
+    createdVelocities = !restartState;
     // A supply run's long-range Coulomb chooses its real-space cut-off with
     // its mesh; the box and the pair style follow it.
     coulombCutoff = m.cutoff;
@@ -779,15 +780,18 @@ void LammpsRun::SetStretch(const SystemModel& m, int fromStep, int toStep, doubl
     const std::string ptemp =
         ta < kLeastBarostatTemperature ? " ptemp " + Num(kLeastBarostatTemperature) : std::string();
     // Under a barostat the constraints come before the integrator, held by
-    // SHAKE as LAMMPS has them there: RATTLE after the integrator corrects
-    // the velocities only once the barostat has taken their pressure, and
-    // the cell's volume then fluctuates too little. The created velocities
-    // first lose their share along the constraints, by RATTLE's set-up.
+    // SHAKE as LAMMPS has them there: with RATTLE after the integrator the
+    // barostat takes the pressure of velocities not yet corrected, and the
+    // cell's volume fluctuates too little. Created velocities first lose
+    // their share along the constraints, by RATTLE's set-up; a saved state's
+    // have none, and its integrator's state would not outlast that run.
     const bool barostat = m.ensemble == Ensemble::NPH || m.ensemble == Ensemble::NPT;
     if (barostat && !constraintFix.empty()) {
-        Command(constraintFix);
-        Command("run 0 post no");
-        Command("unfix constraints");
+        if (createdVelocities) {
+            Command(constraintFix);
+            Command("run 0 post no");
+            Command("unfix constraints");
+        }
         Command(shakeFix);
         constraintFix.clear();
         rattle = shakeFix;

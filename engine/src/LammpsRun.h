@@ -211,6 +211,7 @@ private:
     // The same constraints held by SHAKE, defined before the integrator of
     // a barostat.
     std::string shakeFix;
+    bool createdVelocities = false; // the atoms' velocities are not a saved state's
     // The constraint fix as defined: defined again (in its place) after each
     // insertion, it finds the clusters of the molecules that arrived.
     std::string rattle;

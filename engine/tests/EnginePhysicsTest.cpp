@@ -621,11 +621,11 @@ TEST_F(EngineRun, ACutOffInsideTheWellTakesNoTail)
 }
 
 // Under a barostat rigid water's constraints are held by SHAKE ahead of the
-// integrator, where the barostat takes a pressure whose constraint forces
-// are in its virial (RATTLE after it damped the cell's volume fluctuations
-// to two thirds of LAMMPS's own); other runs keep RATTLE after the
-// integrator. Either way the velocities a run starts from carry nothing
-// along its constraints.
+// integrator, as LAMMPS has them (with RATTLE after it the barostat took
+// the pressure of velocities not yet corrected, and water's volume
+// fluctuated less than under LAMMPS's own order); other runs keep RATTLE
+// after the integrator. Either way the velocities a run starts from carry
+// nothing along its constraints.
 TEST_F(EngineRun, UnderABarostatTheConstraintsComeBeforeTheIntegrator)
 {
     struct Case {
