@@ -1,6 +1,7 @@
 #include "VeltBS/SeriesStatistics.h"
 
 #include "VeltBS/GreenKubo.h"
+#include "platform/NumericLocale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -164,6 +165,91 @@ SeriesMean MeanWithError(const double* x, std::size_t n)
     s.inefficiency = Inefficiency(d);
     s.error = std::sqrt(s.variance * s.inefficiency / static_cast<double>(n));
     return s;
+}
+
+BlockMean BlockAverage(const double* x, std::size_t n, std::size_t blocks)
+{
+    BlockMean b;
+    if (n == 0)
+        return b;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+        sum += x[i];
+    b.mean = sum / static_cast<double>(n);
+    const std::size_t length = blocks > 1 ? n / blocks : 0;
+    if (length < 2)
+        return b;
+    const double* first = x + n % blocks;
+    std::vector<double> means(blocks, 0.0);
+    for (std::size_t k = 0; k < blocks; ++k) {
+        for (std::size_t i = 0; i < length; ++i)
+            means[k] += first[k * length + i];
+        means[k] /= static_cast<double>(length);
+    }
+    double centre = 0.0, square = 0.0;
+    for (double m : means)
+        centre += m;
+    centre /= static_cast<double>(blocks);
+    for (double m : means)
+        square += (m - centre) * (m - centre);
+    b.error = std::sqrt(square / static_cast<double>(blocks - 1) / static_cast<double>(blocks));
+    return b;
+}
+
+std::string SentenceNumber(double v, int digits)
+{
+    if (std::isnan(v))
+        return "unknown";
+    if (v == 0.0)
+        return "0";
+    if (std::isinf(v))
+        return v > 0 ? "infinite" : "minus infinite";
+    const double magnitude = std::fabs(v);
+    const int exponent = magnitude > 0.0 ? static_cast<int>(std::floor(std::log10(magnitude))) : 0;
+    const int decimals = std::clamp(digits - 1 - exponent, 0, 12);
+    std::string s = platform::FormatC("%.*f", decimals, v);
+    // Rounded to zero, a small negative value must not read "-0".
+    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos)
+        s.erase(0, 1);
+    return s;
+}
+
+namespace {
+
+// The decimal places of an error given to two significant digits.
+int ErrorDecimals(double error)
+{
+    return std::clamp(1 - static_cast<int>(std::floor(std::log10(error))), 0, 12);
+}
+
+} // namespace
+
+double ShownError(double value, double error)
+{
+    return std::isfinite(error) && error <= kUnresolvedShare * std::fabs(value) ? 0.0 : error;
+}
+
+std::string ValueText(double value, double error)
+{
+    error = ShownError(value, error);
+    if (!std::isfinite(value) || !std::isfinite(error) || error <= 0.0)
+        return SentenceNumber(value, 4);
+    std::string v = platform::FormatC("%.*f", ErrorDecimals(error), value);
+    // Rounded to zero, a small negative value must not read "-0".
+    if (v[0] == '-' && v.find_first_not_of("-0.") == std::string::npos)
+        v.erase(0, 1);
+    return v;
+}
+
+std::string WithError(double value, double error)
+{
+    error = ShownError(value, error);
+    const std::string v = ValueText(value, error);
+    if (!std::isfinite(value) || !std::isfinite(error))
+        return v;
+    if (error <= 0.0)
+        return v + " ± 0";
+    return v + " ± " + platform::FormatC("%.*f", ErrorDecimals(error), error);
 }
 
 Settling JudgeSettling(const double* x, std::size_t n)

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+using velt::base::BlockAverage;
 using velt::base::FirstSettledStart;
 using velt::base::JudgeSettling;
 using velt::base::MeanWithError;
@@ -62,6 +63,38 @@ TEST(SeriesStatistics, MeanErrorCountsTheCorrelationOverManySeeds)
     EXPECT_TRUE(std::isnan(MeanWithError(&one, 1).error));
     const std::vector<double> flat(10, 2.5);
     EXPECT_EQ(MeanWithError(flat.data(), flat.size()).error, 0.0);
+}
+
+// Block averages' error counts the correlation whole over the runs a run's
+// averages are given for (stored steps many correlation times apart or a
+// few close): their errors scatter about the true one and two cover the
+// true mean in about 95 % of runs; blocks of fewer than two values give none.
+TEST(SeriesStatistics, BlockAverageErrorCoversTheMeanOverManySeeds)
+{
+    for (double time : {0.5, 20.0}) {
+        const double memory = std::exp(-1.0 / time), g = (1.0 + memory) / (1.0 - memory);
+        const std::size_t n = 4003; // blocks of 400, three values left out
+        int covered = 0;
+        double errors = 0.0;
+        const int seeds = 200;
+        for (int seed = 1; seed <= seeds; ++seed) {
+            const std::vector<double> x = Series(n, time, 0.0, static_cast<std::uint64_t>(seed));
+            const auto b = BlockAverage(x.data(), x.size());
+            double sum = 0.0;
+            for (double v : x)
+                sum += v;
+            EXPECT_DOUBLE_EQ(b.mean, sum / static_cast<double>(n));
+            covered += std::fabs(b.mean) <= 2.0 * b.error;
+            errors += b.error / seeds;
+        }
+        EXPECT_NEAR(errors / std::sqrt(g / static_cast<double>(n)), 1.0, 0.15) << "correlation time " << time;
+        EXPECT_GE(covered, 0.88 * seeds) << "correlation time " << time;
+    }
+    const std::vector<double> few {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0, 11.0};
+    const auto b = BlockAverage(few.data(), few.size());
+    EXPECT_DOUBLE_EQ(b.mean, 6.0);
+    EXPECT_TRUE(std::isnan(b.error));
+    EXPECT_TRUE(std::isnan(BlockAverage(few.data(), 0).mean));
 }
 
 // A stationary run spanning only 5 to 10 of its correlation times wanders

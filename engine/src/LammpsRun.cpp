@@ -423,6 +423,7 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
 {
     timeStep = dt;
     atomCount = m.atoms.size();
+    createdVelocities = !restartState;
     // A supply run's long-range Coulomb chooses its real-space cut-off with
     // its mesh; the box and the pair style follow it.
     coulombCutoff = m.cutoff;
@@ -543,21 +544,22 @@ void LammpsRun::DefineConstraints(const SystemModel& m, double tolerance, int it
 {
     if (m.shakeBondTypes.empty() && m.shakeAngleTypes.empty())
         return;
-    // Defined after the first integrator (SetStretch).
-    std::string fix = std::string("fix constraints all rattle ") + Num(tolerance) + std::string(" ") +
-        std::to_string(iterations) + " 0";
+    // Defined with the first integrator (SetStretch).
+    std::string clusters;
     if (!m.shakeBondTypes.empty()) {
-        fix += " b";
+        clusters += " b";
         for (int t : m.shakeBondTypes)
-            fix += std::string(" ") + std::to_string(t);
+            clusters += std::string(" ") + std::to_string(t);
     }
     if (!m.shakeAngleTypes.empty()) {
-        fix += " a";
+        clusters += " a";
         for (int t : m.shakeAngleTypes)
-            fix += std::string(" ") + std::to_string(t);
+            clusters += std::string(" ") + std::to_string(t);
     }
-    constraintFix = fix;
-    rattle = fix;
+    const std::string settings = Num(tolerance) + std::string(" ") + std::to_string(iterations) + " 0" + clusters;
+    constraintFix = "fix constraints all rattle " + settings;
+    rattle = constraintFix;
+    shakeFix = "fix constraints all shake " + settings;
 }
 
 void LammpsRun::DefineSupply(const SystemModel& m)
@@ -777,6 +779,23 @@ void LammpsRun::SetStretch(const SystemModel& m, int fromStep, int toStep, doubl
     // 0 K would leave it no mass (LAMMPS refuses it, or the cell runs away).
     const std::string ptemp =
         ta < kLeastBarostatTemperature ? " ptemp " + Num(kLeastBarostatTemperature) : std::string();
+    // Under a barostat the constraints come before the integrator, held by
+    // SHAKE as LAMMPS has them there: with RATTLE after the integrator the
+    // barostat takes the pressure of velocities not yet corrected, and the
+    // cell's volume fluctuates too little. Created velocities first lose
+    // their share along the constraints, by RATTLE's set-up; a saved state's
+    // have none, and its integrator's state would not outlast that run.
+    const bool barostat = m.ensemble == Ensemble::NPH || m.ensemble == Ensemble::NPT;
+    if (barostat && !constraintFix.empty()) {
+        if (createdVelocities) {
+            Command(constraintFix);
+            Command("run 0 post no");
+            Command("unfix constraints");
+        }
+        Command(shakeFix);
+        constraintFix.clear();
+        rattle = shakeFix;
+    }
     switch (m.ensemble) {
     case Ensemble::NVE: Command("fix md all nve"); break;
     case Ensemble::NVT:

@@ -207,7 +207,11 @@ private:
     // the cell) the room below the floor and the box's height (Å).
     double cellTop = 0.0;
     double boxBelow = 0.0, boxHeight = 0.0;
-    std::string constraintFix; // defined after the first integrator
+    std::string constraintFix; // RATTLE, defined after the first integrator
+    // The same constraints held by SHAKE, defined before the integrator of
+    // a barostat.
+    std::string shakeFix;
+    bool createdVelocities = false; // the atoms' velocities are not a saved state's
     // The constraint fix as defined: defined again (in its place) after each
     // insertion, it finds the clusters of the molecules that arrived.
     std::string rattle;

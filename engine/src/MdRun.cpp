@@ -11,6 +11,7 @@
 #include "VeltDB/TrajectoryWriter.h"
 #include "platform/NumericLocale.h"
 #include "platform/File.h"
+#include "VeltBS/SeriesStatistics.h"
 #include "VeltBS/Units.h"
 
 #include <algorithm>
@@ -532,18 +533,27 @@ void MdRun::Checkpoint(LammpsRun& lmp, velt::db::TrajectoryWriter* sim, int step
                        "); it stays as it was.");
 }
 
-void MdRun::ReportAverages(const std::vector<std::array<double, 5>>& sums, int stored)
+void MdRun::ReportAverages(const std::vector<std::array<double, 5>>& values, int stored)
 {
-    if (stored < 1 || sums.empty())
+    if (stored < 1 || values.empty())
         return;
-    std::array<double, 5> mean {};
-    for (const auto& s : sums)
-        for (std::size_t i = 0; i < 5; ++i)
-            mean[i] += s[i] / stored;
-    report.Status(
-        platform::FormatC("Averages over %s: T = %.6g K, P = %.6g GPa, V = %.6g A**3, U = %.6g J, H = %.6g J.",
-                          Counted(stored, "stored step", "stored steps").c_str(), mean[0], mean[1], mean[2],
-                          mean[3] * 1e7, mean[4] * 1e7));
+    // Each mean with the standard error of its block averages; the
+    // energies per mole of the molecules, as the properties are given.
+    const double perMole = velt::base::units::kKJPerKcal / std::max(model.molecules, 1);
+    const double scale[5] = {1.0, 1.0, 1.0, perMole, perMole};
+    std::array<std::string, 5> text;
+    std::vector<double> column(values.size());
+    for (std::size_t i = 0; i < 5; ++i) {
+        for (std::size_t k = 0; k < values.size(); ++k)
+            column[k] = values[k][i] * scale[i];
+        const base::BlockMean b = base::BlockAverage(column.data(), column.size());
+        text[i] = base::WithError(b.mean, b.error);
+    }
+    report.Status(platform::FormatC("Averages over %s, each with the error of %zu block averages: T = %s K, P = %s GPa, "
+                                    "V = %s Å³, U = %s kJ/mol, H = %s kJ/mol (per mole of molecules).",
+                                    Counted(stored, "stored step", "stored steps").c_str(), base::kMeanBlocks,
+                                    text[0].c_str(), text[1].c_str(), text[2].c_str(), text[3].c_str(),
+                                    text[4].c_str()));
 }
 
 // A normal run's loop: the state it keeps from one end of a LAMMPS run to
@@ -612,7 +622,7 @@ private:
     std::vector<std::int32_t> moleculeCounts;
     long long storedTotal = 0, storedIndex = 0;
     int stored = 0;
-    std::vector<std::array<double, 5>> sums;
+    std::vector<std::array<double, 5>> averaged;
     std::vector<MonitorSample> samples;
 
     int step = 0;
@@ -803,8 +813,8 @@ void MdRun::NormalRun::Store(const LammpsThermo& thermo)
     }
     ++stored;
     if (extraOutput)
-        sums.push_back({thermo.temperature, thermo.pressure / kAtmPerGPa, thermo.volume, thermo.total * kEnergyUnit,
-                        thermo.enthalpy * kEnergyUnit});
+        averaged.push_back({thermo.temperature, thermo.pressure / kAtmPerGPa, thermo.volume, thermo.total,
+                            thermo.enthalpy});
     nextStored = window.last - step >= window.interval ? step + 1LL * window.interval : total + 1LL;
     // The restart file follows the trajectory at its first stored step
     // after each checkpoint time, so that after any stop the two agree on
@@ -887,11 +897,11 @@ int MdRun::NormalRun::Finish()
     const LammpsThermo t = lmp.Thermo();
     if (!run.WriteRestart(lmp, total))
         return 1;
-    report.Status(platform::FormatC("Step %d of %d done, T = %.2f K, P = %.6g GPa, V = %.6g A**3; %s.", total, total,
+    report.Status(platform::FormatC("Step %d of %d done, T = %.2f K, P = %.6g GPa, V = %.6g Å³; %s.", total, total,
                                     t.temperature, t.pressure / kAtmPerGPa, t.volume,
                                     Counted(stored, "stored step", "stored steps").c_str()));
     if (extraOutput)
-        run.ReportAverages(sums, stored);
+        run.ReportAverages(averaged, stored);
     // A normal end that nobody can read is none.
     if (!report.NormalEnd()) {
         report.Error("The run reached its end, but its normal end cannot be recorded. " + report.LastWriteError());

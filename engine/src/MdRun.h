@@ -100,7 +100,7 @@ private:
     bool WriteRestart(LammpsRun& lmp, int stepsDone, std::string* why = nullptr);
     // Keeps the restart file current at a stored step already on disk.
     void Checkpoint(LammpsRun& lmp, velt::db::TrajectoryWriter* sim, int step);
-    void ReportAverages(const std::vector<std::array<double, 5>>& sums, int stored);
+    void ReportAverages(const std::vector<std::array<double, 5>>& values, int stored);
 
     // Supply runs: adds the molecules due at a stored step, counting those
     // that found no place; ReportLeftOut says how many in one line.

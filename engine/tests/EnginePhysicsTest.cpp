@@ -619,3 +619,74 @@ TEST_F(EngineRun, ACutOffInsideTheWellTakesNoTail)
           "Check finished with 1 warning."})
         EXPECT_NE(msg.find(line), std::string::npos) << line << "\n" << msg;
 }
+
+// Under a barostat rigid water's constraints are held by SHAKE ahead of the
+// integrator, as LAMMPS has them (with RATTLE after it the barostat took
+// the pressure of velocities not yet corrected, and water's volume
+// fluctuated less than under LAMMPS's own order); other runs keep RATTLE
+// after the integrator. Either way the velocities a run starts from carry
+// nothing along its constraints.
+TEST_F(EngineRun, UnderABarostatTheConstraintsComeBeforeTheIntegrator)
+{
+    struct Case {
+        const char* name;
+        int ensemble;
+        const char* constraints;
+        bool beforeIntegrator;
+    };
+    const Case cases[] = {{"NPT", 4, "shake", true},
+                          {"NPH", 3, "shake", true},
+                          {"NVT", 2, "rattle", false},
+                          {"NVE", 1, "rattle", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = File(c.name);
+        std::filesystem::create_directories(folder);
+        EngineInput in = WaterBox(3, c.ensemble, 10, 10, 1.0, 300.0);
+        in.interCutoff = 4.0;
+        const velt::engine::SystemModel m = velt::engine::BuildModelWithinLimits(in);
+        const std::vector<double> alongBonds = InChildProcess([&] {
+            velt::engine::LammpsRun run(folder);
+            run.Setup(m, 1.0, 300.0, nullptr, 1e-10, 100);
+            run.SetStretch(m, 0, 10, 300.0, 300.0, 1e-4, 1e-4);
+            run.Run(0);
+            const velt::engine::LammpsState s = run.State(false);
+            // The relative velocity along each O-H bond and the H-H line.
+            std::vector<double> along;
+            for (std::size_t w = 0; w < s.x.size() / 9; ++w)
+                for (auto [a, b] : {std::pair {0, 1}, {0, 2}, {1, 2}}) {
+                    const std::size_t i = 9 * w + 3 * static_cast<std::size_t>(a),
+                                      j = 9 * w + 3 * static_cast<std::size_t>(b);
+                    double d[3], v[3];
+                    for (std::size_t k = 0; k < 3; ++k) {
+                        d[k] = s.x[j + k] - s.x[i + k];
+                        v[k] = s.v[j + k] - s.v[i + k];
+                    }
+                    along.push_back((d[0] * v[0] + d[1] * v[1] + d[2] * v[2]) / std::hypot(d[0], d[1], d[2]));
+                }
+            return along;
+        });
+        ASSERT_EQ(alongBonds.size(), 81u);
+        double worst = 0.0;
+        for (double v : alongBonds)
+            worst = std::max(worst, std::fabs(v));
+        // Thermal velocities are some 5e-3 A/fs.
+        EXPECT_LT(worst, 1e-7) << "largest relative velocity along a constraint (A/fs)";
+
+        std::ifstream log(folder + "/log.lammps");
+        std::string constraints, order;
+        for (std::string line; std::getline(log, line);) {
+            if (line.rfind("fix constraints ", 0) == 0) {
+                constraints = line;
+                order += "C";
+            }
+            if (line.rfind("fix md ", 0) == 0)
+                order += "I";
+        }
+        EXPECT_NE(constraints.find(std::string(" all ") + c.constraints + " "), std::string::npos) << constraints;
+        // The constraint fix last defined stands before or after the integrator.
+        const std::size_t last = order.rfind('C'), integrator = order.find('I');
+        ASSERT_NE(integrator, std::string::npos) << order;
+        EXPECT_EQ(last < integrator, c.beforeIntegrator) << order;
+    }
+}

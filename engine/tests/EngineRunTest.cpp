@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numeric>
 #include <sstream>
 #include <regex>
@@ -463,35 +464,57 @@ TEST_F(EngineRun, CheckRunWarnsOfOverlapsExtremeStartsAndShortCutoffs)
     }
 }
 
+// Argon at constant temperature, and rigid water under a barostat (whose
+// integrator's state and constraints the saved state must carry on).
 TEST_F(EngineRun, ContinuationCarriesOnTheUninterruptedRun)
 {
-    EngineInput whole = ArgonLiquid(3, 2, 800, 10, 2.0, 90.0);
-    ASSERT_EQ(Run("whole", whole, "whole"), 0);
-    EngineInput first = ArgonLiquid(3, 2, 400, 10, 2.0, 90.0);
-    ASSERT_EQ(Run("part", first, "parts"), 0);
-    const std::string rst = ReadText(env.Path("parts/part.rst"));
-    ASSERT_FALSE(rst.empty());
-    EngineInput second = ArgonLiquid(3, 2, 400, 10, 2.0, 90.0);
-    second.continuation = 1;
-    second.restartBytes.assign(rst.begin(), rst.end());
-    ASSERT_EQ(Run("part_rst001", second, "parts"), 0) << ReadText(env.Path("parts/part_rst001.err"));
+    struct Case {
+        const char* name;
+        std::function<EngineInput(int steps)> input;
+        std::size_t atoms;
+        // The water's conserved energy goes on some 3e-5 of it off the
+        // uninterrupted run's, the same at every step.
+        double conservedShare;
+    };
+    const Case cases[] = {
+        {"argon", [](int steps) { return ArgonLiquid(3, 2, steps, 10, 2.0, 90.0); }, 108, 1e-5},
+        {"water", [](int steps) {
+             EngineInput in = WaterBox(3, 4, steps, 10, 1.0, 300.0);
+             in.interCutoff = 4.0;
+             return in;
+         }, 81, 1e-4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string whole = std::string(c.name) + "-whole", parts = std::string(c.name) + "-parts";
+        ASSERT_EQ(Run("whole", c.input(800), whole), 0);
+        ASSERT_EQ(Run("part", c.input(400), parts), 0);
+        const std::string rst = ReadText(env.Path(parts + "/part.rst"));
+        ASSERT_FALSE(rst.empty());
+        EngineInput second = c.input(400);
+        second.continuation = 1;
+        second.restartBytes.assign(rst.begin(), rst.end());
+        ASSERT_EQ(Run("part_rst001", second, parts), 0) << ReadText(env.Path(parts + "/part_rst001.err"));
 
-    const SimFile a = ReadSim(env.Path("whole/whole.sim"));
-    const SimFile b = ReadSim(env.Path("parts/part_rst001.sim"));
-    ASSERT_EQ(a.frames.size(), 80u);
-    ASSERT_EQ(b.frames.size(), 40u);
-    for (std::size_t f = 0; f < 3; ++f) {
-        const auto& fa = a.frames[40 + f];
-        const auto& fb = b.frames[f];
-        double worst = 0;
-        for (std::size_t i = 0; i < 108; ++i) {
-            const auto ra = Cartesian(fa, i), rb = Cartesian(fb, i);
-            for (int d = 0; d < 3; ++d)
-                worst = std::max(worst, std::fabs(ra[static_cast<std::size_t>(d)] - rb[static_cast<std::size_t>(d)]));
+        const SimFile a = ReadSim(env.Path(whole + "/whole.sim"));
+        const SimFile b = ReadSim(env.Path(parts + "/part_rst001.sim"));
+        ASSERT_EQ(a.frames.size(), 80u);
+        ASSERT_EQ(b.frames.size(), 40u);
+        for (std::size_t f = 0; f < 3; ++f) {
+            const auto& fa = a.frames[40 + f];
+            const auto& fb = b.frames[f];
+            double worst = 0;
+            for (std::size_t i = 0; i < c.atoms; ++i) {
+                const auto ra = Cartesian(fa, i), rb = Cartesian(fb, i);
+                for (int d = 0; d < 3; ++d)
+                    worst =
+                        std::max(worst, std::fabs(ra[static_cast<std::size_t>(d)] - rb[static_cast<std::size_t>(d)]));
+            }
+            EXPECT_LT(worst, 1e-4) << "frame " << f;
+            EXPECT_NEAR(fa.monitor[0], fb.monitor[0], 1e-3 * fa.monitor[0]) << "temperature at frame " << f;
+            EXPECT_NEAR(fa.monitor[2], fb.monitor[2], 1e-6 * fa.monitor[2]) << "volume at frame " << f;
+            EXPECT_NEAR(fa.monitor[5], fb.monitor[5], c.conservedShare * std::fabs(fa.monitor[5]))
+                << "conserved energy at frame " << f;
         }
-        EXPECT_LT(worst, 1e-4) << "frame " << f;
-        EXPECT_NEAR(fa.monitor[0], fb.monitor[0], 1e-3 * fa.monitor[0]) << "temperature at frame " << f;
-        EXPECT_NEAR(fa.monitor[5], fb.monitor[5], 1e-5 * std::fabs(fa.monitor[5])) << "conserved energy at frame " << f;
     }
 }
 
@@ -835,15 +858,31 @@ TEST_F(EngineRun, FileSwitchesDoWhatTheySay)
         ResetHarness();
     }
 
-    // Extra output: averages over the stored steps close the status file.
-    in = ArgonLiquid(2, 2, 100, 10, 2.0, 90.0);
+    // Extra output: averages over the stored steps close the status file,
+    // each with its error, the volume in cubic angstroms and the energies
+    // per mole of molecules (liquid argon's some -4.7 kJ/mol, not joules of
+    // the whole cell).
+    in = ArgonLiquid(2, 2, 400, 10, 2.0, 90.0);
     for (int extra : {3, 0}) {
         in.condition[27] = extra;
         const std::string name = "extra" + std::to_string(extra);
         ASSERT_EQ(Run(name, in), 0) << ReadText(File(name + ".err"));
-        EXPECT_EQ(ReadText(File(name + ".sts")).find("Averages over 10 stored steps: T = ") != std::string::npos,
-                  extra != 0)
-            << ReadText(File(name + ".sts"));
+        const std::string sts = ReadText(File(name + ".sts"));
+        static const std::regex averages(
+            "Averages over 40 stored steps, each with the error of 10 block averages: T = ([-0-9.]+) ± ([0-9.]+) K, "
+            "P = [-0-9.]+ ± [0-9.]+ GPa, V = ([0-9.]+) ± [0-9.]+ Å³, U = ([-0-9.]+) ± ([0-9.]+) kJ/mol, "
+            "H = [-0-9.]+ ± [0-9.]+ kJ/mol \\(per mole of molecules\\)\\.");
+        std::smatch m;
+        ASSERT_EQ(std::regex_search(sts, m, averages), extra != 0) << sts;
+        if (extra == 0)
+            continue;
+        EXPECT_GT(std::stod(m[1]), 40.0) << sts;
+        EXPECT_LT(std::stod(m[1]), 120.0) << sts;
+        EXPECT_GT(std::stod(m[2]), 0.0) << sts;
+        const double volume = in.cellLength[0] * in.cellLength[1] * in.cellLength[2];
+        EXPECT_NEAR(std::stod(m[3]), volume, 1e-3 * volume) << "NVT: " << sts;
+        EXPECT_GT(std::stod(m[4]), -7.0) << sts;
+        EXPECT_LT(std::stod(m[4]), -3.0) << sts;
     }
 
     // Append to the output files: a second run of the same name keeps the

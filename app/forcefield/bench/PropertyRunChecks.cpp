@@ -41,18 +41,28 @@
 //   methanol-stresses: 216 flexible OPLS-AA methanols from a random cell,
 //          NVT at 298 K, 1 fs, stored every 4 fs; the last 40 ps of 60
 //          evaluated.
+//   water-npt: 216 rigid SPC/E waters, NPT at 298.15 K and 1 atm, 1 fs,
+//          cut-off 8.5 A, the cell held cubic as the water template holds
+//          it, stored every 10 fs, 10 ps to settle and PS ps (100) to evaluate;
+//          then the same run by LAMMPS directly on the engine's input, its
+//          constraints held by `fix shake` ahead of `fix npt` as LAMMPS has
+//          them. Prints each run's density and compressibility with the
+//          errors the evaluation shows and with those of 10-ps blocks.
 //   kernel: no run: the viscosity kernel on the model stresses of known
 //          integral (base/tests/KnownStress.h), 80 runs of each model at
 //          each length, against the exact integral.
 //
-// Arguments: CASE [FOLDER (a fresh folder under the temporary folder)].
+// Arguments: CASE [FOLDER (a fresh folder under the temporary folder)] [PS].
 #include "Dynacore/Dynacore.h"
+#include "InputLimits.h"
+#include "SystemModel.h"
 #include "VeltBS/Calc.h"
 #include "VeltBS/GreenKubo.h"
 #include "VeltBS/SeriesStatistics.h"
 #include "VeltBuilding/CellTemplate.h"
 #include "VeltBuilding/ComponentFiles.h"
 #include "VeltBuilding/RandomCell.h"
+#include "VeltDB/ExpFile.h"
 #include "VeltDB/KesDbMolCrystal.h"
 #include "VeltDB/KesDbMolecule.h"
 #include "VeltDB/KesEnv.h"
@@ -66,7 +76,11 @@
 #include "KnownStress.h"
 #include "ShippedMolecules.h"
 #include "ShippedSalt.h"
+#include "platform/File.h"
 #include "platform/MessageBox.h"
+#include "platform/NumericLocale.h"
+
+#include <lammps/library.h>
 
 #include <cmath>
 #include <cstdio>
@@ -74,6 +88,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -732,6 +747,201 @@ int Kernel()
     return 0;
 }
 
+void RunDirectly(const EngineInput& in, const velt::engine::SystemModel& m, const std::string& folder, int interval);
+
+// The volumes (Å³) LAMMPS gives every `interval` steps when it runs the
+// engine's input directly: the same atoms, topology, pairs and long-range
+// Coulomb, the constraints held by `fix shake` ahead of `fix npt`.
+std::vector<double> DirectLammpsVolumes(const EngineInput& in, const std::string& folder, int interval)
+{
+    const velt::engine::SystemModel m = velt::engine::BuildModelWithinLimits(in);
+    std::string d = "the engine's input\n\n";
+    d += platform::FormatC("%zu atoms\n%zu bonds\n%zu angles\n%d atom types\n%zu bond types\n%zu angle types\n\n",
+                           m.atoms.size(), m.bonds.size(), m.angles.size(), m.TypeCount(), m.bondCoeffs.size(),
+                           m.angleCoeffs.size());
+    d += platform::FormatC("0 %.17g xlo xhi\n0 %.17g ylo yhi\n0 %.17g zlo zhi\n\nMasses\n\n", m.h[0], m.h[4], m.h[8]);
+    for (int t = 0; t < m.TypeCount(); ++t)
+        d += platform::FormatC("%d %.17g\n", t + 1, m.typeMass[static_cast<std::size_t>(t)]);
+    d += "\nAtoms # full\n\n";
+    for (std::size_t i = 0; i < m.atoms.size(); ++i) {
+        const auto& a = m.atoms[i];
+        d += platform::FormatC("%zu %d %d %.17g %.17g %.17g %.17g\n", i + 1, a.molecule, a.type, a.charge, a.r[0],
+                               a.r[1], a.r[2]);
+    }
+    const struct {
+        const char* title;
+        const std::vector<velt::engine::ModelTopology>& terms;
+        int atoms;
+    } sections[] = {{"Bonds", m.bonds, 2}, {"Angles", m.angles, 3}};
+    for (const auto& sec : sections) {
+        if (sec.terms.empty())
+            continue;
+        d += std::string("\n") + sec.title + "\n\n";
+        for (std::size_t i = 0; i < sec.terms.size(); ++i) {
+            d += std::to_string(i + 1) + " " + std::to_string(sec.terms[i].type);
+            for (int k = 0; k < sec.atoms; ++k)
+                d += platform::FormatC(" %d", sec.terms[i].atom[static_cast<std::size_t>(k)]);
+            d += "\n";
+        }
+    }
+    platform::WriteFileAtomically(folder + "/direct.data", d);
+    if (!std::getenv("VELT_CHECKS_EVALUATE_ONLY"))
+        RunDirectly(in, m, folder, interval);
+    std::vector<double> volumes;
+    std::string text;
+    platform::ReadWholeFile(folder + "/direct-volumes.txt", text);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream item(line);
+        long long step = 0;
+        double volume = 0.0;
+        if (!line.empty() && line[0] != '#' && item >> step >> volume)
+            volumes.push_back(volume);
+    }
+    return volumes;
+}
+
+void RunDirectly(const EngineInput& in, const velt::engine::SystemModel& m, const std::string& folder, int interval)
+{
+    const std::string log = folder + "/direct.log";
+    const char* args[] = {"direct", "-log", log.c_str(), "-screen", "none", "-nocite"};
+    void* lmp = lammps_open_no_mpi(6, const_cast<char**>(args), nullptr);
+    auto command = [&](const std::string& c) { lammps_command(lmp, c.c_str()); };
+    command("units real");
+    command("atom_style full");
+    command("read_data " + folder + "/direct.data");
+    command(platform::FormatC("pair_style lj/cut/coul/long %.17g", m.cutoff));
+    // The shift the engine makes moves no force; LAMMPS takes no tail beside it.
+    command("pair_modify tail yes");
+    command("kspace_style pppm 1e-5");
+    command("pair_coeff * * 0.0 1.0");
+    for (const auto& t : m.pairTerms)
+        if (t.form == 5)
+            command("pair_coeff " + std::to_string(t.typeI) + " " + std::to_string(t.typeJ) + " " + t.coeffs);
+    command("bond_style harmonic");
+    for (std::size_t t = 0; t < m.bondCoeffs.size(); ++t)
+        command("bond_coeff " + std::to_string(t + 1) + " " + m.bondCoeffs[t]);
+    command("angle_style harmonic");
+    for (std::size_t t = 0; t < m.angleCoeffs.size(); ++t)
+        command("angle_coeff " + std::to_string(t + 1) + " " + m.angleCoeffs[t]);
+    command(platform::FormatC("special_bonds lj 0.0 0.0 %g coul 0.0 0.0 %g", m.special14Lj, m.special14Coul));
+    command("neighbor 2.0 bin");
+    command("neigh_modify every 1 delay 0 check yes");
+    command(platform::FormatC("timestep %g", in.timeStep));
+    std::string shake = "fix constraints all shake 1e-6 100 0";
+    if (!m.shakeBondTypes.empty()) {
+        shake += " b";
+        for (int t : m.shakeBondTypes)
+            shake += platform::FormatC(" %d", t);
+    }
+    if (!m.shakeAngleTypes.empty()) {
+        shake += " a";
+        for (int t : m.shakeAngleTypes)
+            shake += platform::FormatC(" %d", t);
+    }
+    command(shake);
+    const double kelvin = in.schedule1.values.front(), atm = in.schedule2.values.front() * 1e9 / 101325.0;
+    command(platform::FormatC("velocity all create %g 1234567 mom yes rot no dist gaussian", kelvin));
+    // The cell changes as the engine's does.
+    const char* couple = m.cellShape == velt::engine::CellShape::Cubic ? "iso"
+        : m.cellShape == velt::engine::CellShape::Rectangular          ? "aniso"
+                                                                       : "tri";
+    if (m.cellShape == velt::engine::CellShape::Any)
+        command("change_box all triclinic");
+    command(platform::FormatC("fix md all npt temp %g %g %g %s %g %g %g", kelvin, kelvin, 100 * in.timeStep, couple,
+                              atm, atm, 1000 * in.timeStep));
+    command("variable volume equal vol");
+    command(platform::FormatC("fix volumes all ave/time %d 1 %d v_volume file %s/direct-volumes.txt", interval,
+                              interval, folder.c_str()));
+    command("run " + std::to_string(in.totalSteps));
+    lammps_close(lmp);
+}
+
+// The density (216 waters) and compressibility of volumes at 298.15 K, each
+// with the standard error of the means of blocks of `block` values (the
+// compressibility of each block about its own mean).
+void BlockReference(const char* what, const std::vector<double>& v, std::size_t block)
+{
+    constexpr double kMass = 216 * 18.0153 / 6.02214076e23, kKelvin = 298.15;
+    auto kappa = [&](std::size_t from, std::size_t to) {
+        double mean = 0.0, square = 0.0;
+        for (std::size_t i = from; i < to; ++i)
+            mean += v[i] / static_cast<double>(to - from);
+        for (std::size_t i = from; i < to; ++i)
+            square += (v[i] - mean) * (v[i] - mean) / static_cast<double>(to - from);
+        return square * 1e-30 / (1.380649e-23 * kKelvin * mean) * 1e9;
+    };
+    auto density = [&](std::size_t from, std::size_t to) {
+        double mean = 0.0;
+        for (std::size_t i = from; i < to; ++i)
+            mean += v[i] / static_cast<double>(to - from);
+        return kMass / (mean * 1e-24);
+    };
+    const std::size_t blocks = v.size() / block;
+    std::vector<double> k(blocks), rho(blocks);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        k[b] = kappa(b * block, (b + 1) * block);
+        rho[b] = density(b * block, (b + 1) * block);
+    }
+    auto standardError = [&](const std::vector<double>& x) {
+        double mean = 0.0, square = 0.0;
+        for (double y : x)
+            mean += y / static_cast<double>(x.size());
+        for (double y : x)
+            square += (y - mean) * (y - mean);
+        return std::sqrt(square / static_cast<double>(x.size() - 1) / static_cast<double>(x.size()));
+    };
+    if (blocks < 2) {
+        std::printf("%s: %zu volumes, too few for blocks of %zu\n", what, v.size(), block);
+        return;
+    }
+    std::printf("%s: %zu volumes; density %.5f g/cm3, compressibility %.4f GPa-1 over the whole; %zu blocks of %zu: "
+                "density error %.5f, compressibility error %.4f\n",
+                what, v.size(), density(0, v.size()), kappa(0, v.size()), blocks, block, standardError(rho),
+                standardError(k));
+}
+
+int WaterNpt(int picoseconds)
+{
+    constexpr int kSettle = 10000, kInterval = 10;
+    const int total = kSettle + 1000 * picoseconds;
+    CZepDoc doc;
+    SpceWater(doc);
+    Conditions(doc, 3, 1.0, total, kInterval, {0, total}, {298.15, 298.15});
+    doc.SetPressure(1.0);
+    // The water template's cubic cell; a cut-off within half its width as
+    // it breathes.
+    doc.m_outputValue2 = 1;
+    doc.m_interCutoff = 8.5;
+    doc.m_optionTable1[velt::doc::kCutoffOriginWord] = velt::doc::kCutoffTyped;
+    if (!SavedAndRun(doc, "water-npt"))
+        return 1;
+    const auto in = velt::ff::EvaluationInputsOf(doc);
+    Evaluate("water-npt, the engine", in, kSettle, total);
+    WriteStresses(in.simPath, (g_folder / "water-npt-stress.txt").string());
+    std::vector<double> engine;
+    {
+        // The stored steps are steps 10, 20, …: those after the settling.
+        std::ifstream lines(g_folder / "water-npt-stress.txt");
+        int index = 0;
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream item(line);
+            double t = 0.0, v = 0.0;
+            if (line.empty() || line[0] == '#' || !(item >> t >> v))
+                continue;
+            if (++index * kInterval > kSettle)
+                engine.push_back(v);
+        }
+    }
+    const std::size_t block = 10000 / kInterval; // 10 ps
+    BlockReference("the engine", engine, block);
+    std::vector<double> direct =
+        DirectLammpsVolumes(ExpFile::ReadFile((g_folder / "water-npt.exp").string()), g_folder.string(), kInterval);
+    direct.erase(direct.begin(), direct.begin() + std::min<std::size_t>(direct.size(), kSettle / kInterval));
+    BlockReference("LAMMPS directly", direct, block);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -773,7 +983,10 @@ int main(int argc, char** argv)
         return MethanolStresses();
     if (what == "kernel")
         return Kernel();
+    if (what == "water-npt")
+        return WaterNpt(argc > 3 ? std::atoi(argv[3]) : 100);
     std::printf("usage: PropertyRunChecks water|argon|salt|crystal|water200a|water200b|pieces|pe|methanol|tutorial|\n"
-                "                         water-pieces|argon-runs|methanol-stresses|kernel [FOLDER]\n");
+                "                         water-pieces|argon-runs|methanol-stresses|kernel|\n"
+                "                         water-npt [FOLDER] [PS]\n");
     return 2;
 }

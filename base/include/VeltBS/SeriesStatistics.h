@@ -10,6 +10,7 @@
 // correlation time to establish its noise.
 #include <cstddef>
 #include <limits>
+#include <string>
 
 #pragma GCC visibility push(default)
 
@@ -34,6 +35,32 @@ struct SeriesMean {
 
 // The mean of x[0..n) with its error; NaN values where n < 2.
 SeriesMean MeanWithError(const double* x, std::size_t n);
+
+// The mean of x[0..n) with its error from block averages: the series cut
+// into `blocks` blocks of equal length (the first n mod blocks values left
+// out of them), the error the standard error of the blocks' means. Blocks
+// much longer than the series' correlation make the error count it whole,
+// where a sum over correlations cut at a window may not. The error is NaN
+// where a block would hold fewer than two values.
+inline constexpr std::size_t kMeanBlocks = 10;
+struct BlockMean {
+    double mean = std::numeric_limits<double>::quiet_NaN();
+    double error = std::numeric_limits<double>::quiet_NaN();
+};
+BlockMean BlockAverage(const double* x, std::size_t n, std::size_t blocks = kMeanBlocks);
+
+// A number in a sentence: `digits` significant digits, never "-0".
+std::string SentenceNumber(double v, int digits = 3);
+// An error below this share of its value (below what single-precision
+// sums resolve) is shown as none: 0.
+inline constexpr double kUnresolvedShare = 1e-6;
+double ShownError(double value, double error);
+// The value part of WithError: "1.386" of 1.3859 ± 0.0021.
+std::string ValueText(double value, double error);
+// A value and its error, "1.386 ± 0.0021": the error to two significant
+// digits and the value to the same place; the value alone (to four
+// digits) when the error is not a number.
+std::string WithError(double value, double error);
 
 struct Settling {
     enum class Verdict { settled, drifts, tooShortToJudge };

@@ -238,18 +238,12 @@ std::string ReasonSentence(const ComputedProperties& c, Property which, int kind
 // value with its error and halves, and why a value cannot be given or
 // trusted; one sentence a line. shownKind: the self-diffusion shown.
 std::string PropertyNotes(const ComputedProperties& c, int shownKind = 0);
-// A number in a sentence: `digits` significant digits, never "-0".
-std::string SentenceNumber(double v, int digits = 3);
-// A value and its error, "1.386 ± 0.0021": the error to two significant
-// digits and the value to the same place; the value alone (to four
-// digits) when the error is not a number.
-std::string WithError(double value, double error);
-// The value part of WithError: "1.386" of 1.3859 ± 0.0021.
-std::string ValueText(double value, double error);
-// An error below what the single-precision sums of the displacements
-// resolve (a series exactly linear) is shown as none: 0.
-inline constexpr double kUnresolvedShare = 1e-6;
-double ShownError(double value, double error);
+// Numbers with their errors as every value of a run is shown.
+using base::SentenceNumber;
+using base::ShownError;
+using base::ValueText;
+using base::WithError;
+using base::kUnresolvedShare;
 
 // The words a value's box shows when no value is given, and in place of a
 // value that means nothing (a dipole that never turned).
