@@ -86,6 +86,16 @@ void RunLock::Release()
     m_path.clear();
 }
 
+bool RunLock::IsHeldOver(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (const auto dot = name.find_last_of('.'); dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    return IsHeld(folder, name);
+}
+
 bool RunLock::IsHeld(const std::string& folder, const std::string& name)
 {
     const int fd = ::open(PathOf(folder, name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);

@@ -36,8 +36,12 @@ long PeakResidentKb(pid_t pid)
 
 } // namespace
 
-ProgramAnswer StartProgramAndWaitFor(const std::string& program, const std::vector<std::string>& args,
-                                     const std::string& words, double seconds)
+namespace {
+
+// Until words are said, or (words null) until the program's output closes
+// at its end.
+ProgramAnswer StartAndWait(const std::string& program, const std::vector<std::string>& args, const std::string* words,
+                           double seconds)
 {
     ProgramAnswer answer;
     int out[2];
@@ -88,20 +92,37 @@ ProgramAnswer StartProgramAndWaitFor(const std::string& program, const std::vect
         } else if (!open) {
             ::usleep(20000);
         }
-        answer.said = answer.output.find(words) != std::string::npos;
+        answer.said = words ? answer.output.find(*words) != std::string::npos : !open;
     }
     answer.seconds = elapsed();
     // The program keeps running after it has spoken; it was started here and
     // is ended here.
     answer.peakKb = PeakResidentKb(pid);
     int status = 0;
-    answer.running = ::waitpid(pid, &status, WNOHANG) == 0;
+    // Its output closed: it ends (or has).
+    answer.running = ::waitpid(pid, &status, !words && answer.said ? 0 : WNOHANG) == 0;
     if (answer.running) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
+    } else {
+        answer.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     ::close(out[0]);
     return answer;
+}
+
+} // namespace
+
+ProgramAnswer StartProgramAndWaitFor(const std::string& program, const std::vector<std::string>& args,
+                                     const std::string& words, double seconds)
+{
+    return StartAndWait(program, args, &words, seconds);
+}
+
+ProgramAnswer StartProgramAndWaitForEnd(const std::string& program, const std::vector<std::string>& args,
+                                        double seconds)
+{
+    return StartAndWait(program, args, nullptr, seconds);
 }
 
 namespace {

@@ -188,13 +188,13 @@ CZepDoc::LoadResult CZepDoc::LoadFile(const CString& path, CString& error)
             error.Format("%s: %s", RunFileTitleOf(path).GetString(), problem.c_str());
             return LoadResult::failed;
         }
-        if (!LoadBdl(path, error))
+        if (!LoadBdl(path, error, &m_fileIdentity))
             return LoadResult::structureFailed;
-        m_fileIdentity = platform::FileIdentity::OfFile(native);
         return LoadResult::ok;
     }
     std::string bytes;
-    if (CFileException e; !platform::ReadFileByHead(native, bytes, JudgeHead, kFileLimit, &e)) {
+    platform::FileIdentity identity;
+    if (CFileException e; !platform::ReadFileByHead(native, bytes, JudgeHead, kFileLimit, &e, &identity)) {
         error = RunFileTitleOf(path);
         if (e.m_strDetail == kNotZepCause)
             return LoadResult::notZep;
@@ -203,25 +203,28 @@ CZepDoc::LoadResult CZepDoc::LoadFile(const CString& path, CString& error)
     }
     const LoadResult result = LoadZep(bytes, path, error);
     if (result == LoadResult::ok)
-        m_fileIdentity = platform::FileIdentity::Of(native, bytes);
+        m_fileIdentity = identity;
     return result;
 }
 
-BOOL CZepDoc::LoadBdl(const CString& path, CString& where)
+BOOL CZepDoc::LoadBdl(const CString& path, CString& where, platform::FileIdentity* identity)
 {
     InitNewDocument();
     BOOL whole = TRUE;
     CFileException error;
-    std::FILE* f = OpenStructureStream(platform::ToNativePath(path.str()), &error);
-    if (f) {
-        FileStream fs(f, 512);
+    // Read whole first: the identity is of the very bytes the structure is
+    // read from.
+    std::string bytes;
+    if (platform::ReadFileByHead(platform::ToNativePath(path.str()), bytes, velt::db::JudgeStructureHead,
+                                 velt::db::kStructureFileLimit, &error, identity)) {
+        std::stringstream text(std::move(bytes));
+        FileStream fs(&text, 512);
         try {
             m_system.ReadBdl(fs);
         } catch (const FsException&) {
             where.Format("%s, line %d", path.GetString(), fs.GetLineNumber());
             whole = FALSE;
         }
-        std::fclose(f);
     } else {
         where.Format("%s: %s", path.GetString(), error.DescribeCause().GetString());
         whole = FALSE;
@@ -299,7 +302,7 @@ namespace {
 
 // Replaces the file at path with bytes through the one atomic-save path;
 // false with the cause when the file may not or could not be replaced.
-bool ReplaceFile(const CString& path, const std::string& bytes, CString& cause)
+bool ReplaceFile(const CString& path, const std::string& bytes, CString& cause, platform::FileIdentity& written)
 {
     platform::SafeFileWriter writer(path.str());
     CFileException error;
@@ -314,6 +317,7 @@ bool ReplaceFile(const CString& path, const std::string& bytes, CString& cause)
         cause = e.DescribeCause();
         return false;
     }
+    written = writer.Written(bytes);
     return true;
 }
 
@@ -350,13 +354,14 @@ BOOL CZepDoc::OnSaveDocument(const char* path)
         }
         if (formatted && KeepsOthersChanges(target))
             return FALSE;
-        const bool ok = formatted && ReplaceFile(target, text.str(), cause);
+        platform::FileIdentity written;
+        const bool ok = formatted && ReplaceFile(target, text.str(), cause, written);
         m_zeputName = StripSuffixNoCase(title, KesEnv::GetTail(KesEnv::TAIL_BDL));
         if (!ok) {
             ReportSaveLoadException(path, cause, TRUE);
             return FALSE;
         }
-        m_fileIdentity = platform::FileIdentity::Of(platform::ToNativePath(target.str()), text.str());
+        m_fileIdentity = written;
         SetModifiedFlag(FALSE);
         return TRUE;
     }
@@ -389,9 +394,10 @@ BOOL CZepDoc::OnSaveDocument(const char* path)
         }
     }
     const bool declined = formatted && KeepsOthersChanges(target);
-    if (!declined && formatted && ReplaceFile(target, bytes, cause)) {
+    platform::FileIdentity written;
+    if (!declined && formatted && ReplaceFile(target, bytes, cause, written)) {
         m_zeputName = StripSuffixNoCase(title, KesEnv::GetTail(KesEnv::TAIL_ZEP));
-        m_fileIdentity = platform::FileIdentity::Of(platform::ToNativePath(target.str()), bytes);
+        m_fileIdentity = written;
         SetModifiedFlag(FALSE);
         return TRUE;
     }

@@ -211,6 +211,48 @@ TEST(SaveDocument, BothKindsKeepTheModeRefuseReadOnlyFilesAndNameTheFile)
     }
 }
 
+// Another program writes the input the moment a save has put it in place,
+// before the save takes what it wrote as the file's: the next save asks
+// before it replaces their content, and keeps it when told no. (A second
+// name of the file makes the save say that name keeps the old content:
+// the other program writes while that is said.)
+TEST(SaveDocument, AWriteJustAfterASaveIsAskedAboutByTheNext)
+{
+    RunFolder f;
+    for (const char* name : {"s.zep", "s.bdl"}) {
+        const std::string path = f.File(name);
+        CZepDoc doc;
+        doc_test::FillWaterSystem(doc.GetSystem(), 1);
+        doc.RebuildMolTypes(TRUE);
+        ASSERT_TRUE(doc.DoSave(path.c_str(), FALSE)) << name;
+        std::filesystem::remove(path + ".link");
+        ASSERT_EQ(::link(path.c_str(), (path + ".link").c_str()), 0);
+        std::string theirs;
+        int asked = 0;
+        const auto previous = platform::SetMessageBoxHandler([&](const platform::MessageBoxRequest& box) {
+            if ((box.type & 0xf) == MB_YESNO) {
+                ++asked;
+                return IDNO;
+            }
+            // Their bytes over the file in place, as many as there were.
+            theirs = TempEnvironment::ReadFile(path);
+            theirs[theirs.size() / 2] = theirs[theirs.size() / 2] == '1' ? '2' : '1';
+            std::FILE* out = std::fopen(path.c_str(), "r+");
+            std::fwrite(theirs.data(), 1, theirs.size(), out);
+            std::fclose(out);
+            return IDOK;
+        });
+        doc.SetTemperature(310.0);
+        EXPECT_TRUE(doc.DoSave(path.c_str(), FALSE)) << name;
+        ASSERT_FALSE(theirs.empty()) << name;
+        doc.SetTemperature(320.0);
+        EXPECT_FALSE(doc.DoSave(path.c_str(), FALSE)) << name;
+        platform::SetMessageBoxHandler(previous);
+        EXPECT_EQ(asked, 1) << name;
+        EXPECT_TRUE(TempEnvironment::ReadFile(path) == theirs) << name << ": their content stays";
+    }
+}
+
 TEST(SaveModified, AsksAndSavesByTheDocumentsKind)
 {
     RunFolder f;

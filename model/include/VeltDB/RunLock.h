@@ -30,6 +30,9 @@ public:
 
     // Whether a live run holds the lock of the name now; never takes it.
     static bool IsHeld(const std::string& folder, const std::string& name);
+    // Whether a live run writes the file at path now: its folder and its
+    // name without the tail name the run.
+    static bool IsHeldOver(const std::string& path);
     // The sentence that refuses a second run of the name.
     static std::string HeldText(const std::string& folder, const std::string& name);
 

@@ -521,9 +521,10 @@ struct FdCloser {
 
 } // namespace
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, const ReadLimit& limit, CFileException* error)
+bool ReadWholeFile(const std::string& path, std::string& bytes, const ReadLimit& limit, CFileException* error,
+                   FileIdentity* identity)
 {
-    return ReadFileByHead(path, bytes, AnyHead(limit), limit, error);
+    return ReadFileByHead(path, bytes, AnyHead(limit), limit, error, identity);
 }
 
 std::string FileHead::Bytes(std::uint64_t offset, std::size_t n) const
@@ -594,7 +595,7 @@ int OpenJudged(const std::string& path, const HeadJudge& judge, const ReadLimit&
 } // namespace
 
 bool ReadFileByHead(const std::string& path, std::string& bytes, const HeadJudge& judge, const ReadLimit& limit,
-                    CFileException* error)
+                    CFileException* error, FileIdentity* identity)
 {
     bytes.clear();
     std::uint64_t size = 0;
@@ -603,9 +604,13 @@ bool ReadFileByHead(const std::string& path, std::string& bytes, const HeadJudge
     if (fd < 0)
         return false;
     FdCloser closer {fd};
-    return ReadOpenFile(
-        fd, path, bytes, size, std::min(verdict.bytes, limit.bytes),
-        [&](std::uint64_t got) { return LongerThanJudged(path, got, verdict, limit); }, error);
+    if (!ReadOpenFile(
+            fd, path, bytes, size, std::min(verdict.bytes, limit.bytes),
+            [&](std::uint64_t got) { return LongerThanJudged(path, got, verdict, limit); }, error))
+        return false;
+    if (identity)
+        *identity = FileIdentity::OfOpenFile(fd, ToNativePath(path), bytes);
+    return true;
 }
 
 std::FILE* OpenStreamForReading(const std::string& path, CFileException* error, const ReadLimit& limit,
@@ -1040,8 +1045,18 @@ void SafeFileWriter::Finish()
     if (m_finished)
         return;
     m_file.Flush();
+    m_written = FileIdentity::OfOpenFile(m_file.m_fd, m_targetPath, {});
     m_file.Close();
     m_finished = true;
+}
+
+FileIdentity SafeFileWriter::Written(std::string_view bytes) const
+{
+    if (!m_committed || !m_written.IsKnown())
+        return FileIdentity();
+    FileIdentity id = m_written;
+    id.m_hash = HashBytes(bytes);
+    return id;
 }
 
 void SafeFileWriter::SyncFolder()

@@ -1,4 +1,8 @@
 #include "platform/ui/GlHost.h"
+#include "platform/CaughtFailures.h"
+#include "platform/File.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -6,10 +10,18 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QPainter>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <GL/gl.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace platform::ui {
 
@@ -28,8 +40,122 @@ QSurfaceFormat GlCompatibilityFormat()
     return f;
 }
 
+namespace {
+
+// What the first context and the window it draws into take beyond what
+// the program holds: the software driver's code and its threads' stacks
+// (some 200 MB), and for the largest screen its window's shared image,
+// the widget's frame buffer with its depth and stencil, and the driver's
+// back buffer, each four bytes a pixel.
+std::size_t ContextNeeds()
+{
+    std::size_t pixels = 1920 * 1200;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QSize size = screen->size() * screen->devicePixelRatio();
+        pixels = std::max(pixels, std::size_t(size.width()) * std::size_t(size.height()));
+    }
+    return (std::size_t(256) << 20) + 4 * 4 * pixels;
+}
+
+// The address space a context about to be made will take, held from the
+// moment its view is made until the context is: what the program reads in
+// between (a large trajectory) cannot take it, and fails as any read that
+// runs out of memory fails, with a box.
+void* heldRoom = nullptr;
+std::size_t heldSize = 0;
+
+bool HoldRoom()
+{
+    if (heldRoom)
+        return true;
+    heldSize = ContextNeeds();
+    void* room = ::mmap(nullptr, heldSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (room == MAP_FAILED)
+        return false;
+    heldRoom = room;
+    return true;
+}
+
+void GiveRoom()
+{
+    if (heldRoom)
+        ::munmap(heldRoom, heldSize);
+    heldRoom = nullptr;
+}
+
+// Throws why no OpenGL context can be made here. Where address space runs
+// out while a context is made, the software driver fails inside itself (a
+// segmentation fault after a failed map of the window's image, or an abort
+// in the toolkit's window system code): the space is tried first.
+void TryContext(bool& made)
+{
+    ForceTestFault("glcontext");
+    // Off screen (tests, batch use) no window is shown to anyone and the
+    // toolkit has no OpenGL views at all: there is no driver to fail.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    if (!HoldRoom())
+        throw std::runtime_error("there is not enough memory left to make its OpenGL context (it needs " +
+                                 platform::SizeText(ContextNeeds()) + " of address space)");
+    if (made)
+        return;
+    // The first context also loads the driver, which a window made later
+    // then finds loaded.
+    QOpenGLContext context;
+    context.setFormat(GlCompatibilityFormat());
+    if (!context.create())
+        throw std::runtime_error("no OpenGL context can be made on this display");
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    if (!surface.isValid() || !context.makeCurrent(&surface))
+        throw std::runtime_error("the OpenGL context made on this display cannot draw");
+    const bool drawing = glGetString(GL_VERSION) != nullptr;
+    context.doneCurrent();
+    if (!drawing)
+        throw std::runtime_error("the OpenGL context made on this display cannot draw");
+    made = true;
+}
+
+} // namespace
+
+void EnsureGlContext()
+{
+    static bool made = false;
+    std::string cause;
+    try {
+        TryContext(made);
+        return;
+    } catch (const std::exception& e) {
+        cause = e.what();
+    } catch (...) {
+        cause = "no OpenGL context can be made on this display";
+    }
+    GiveRoom();
+    std::string text = "The program cannot draw its views and ends: " + cause + ".";
+    text += KeepWorkAtUnchosenEnd();
+    std::fprintf(stderr, "%s\n", text.c_str());
+    platform::NoteCaughtFailure(text);
+    platform::ShowMessageBox(0, text.c_str(), MB_OK | MB_ICONSTOP);
+    std::fflush(nullptr);
+    std::_Exit(kUncaughtFailureExitCode);
+}
+
+bool GlHost::event(QEvent* event)
+{
+    // The context is made as the view is first shown, sized or painted: the
+    // room held for it is its own from then on.
+    if (!m_roomGiven &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Resize || event->type() == QEvent::Paint)) {
+        m_roomGiven = true;
+        GiveRoom();
+    }
+    return QOpenGLWidget::event(event);
+}
+
 GlHost::GlHost(QWidget* parent) : QOpenGLWidget(parent)
 {
+    EnsureGlContext();
     setFormat(GlCompatibilityFormat());
     connect(this, &QOpenGLWidget::frameSwapped, this, [this] { m_frameShown = true; });
 }

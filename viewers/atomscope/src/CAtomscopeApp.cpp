@@ -90,6 +90,7 @@ CAtomscopeApp::Start CAtomscopeApp::InitInstance(int argc, char** argv)
         platform::ui::ShowOverOwnerWithoutFocus(m_frame->GetWidget());
     else
         m_frame->ShowWindow(SW_SHOW);
+    m_frame->StartFollowingFile();
     // The view's GL window has its context once shown; only from then on
     // are the step's time and colour bars drawn over the frame.
     if (CAtomscopeView* view = m_frame->GetView(); view && m_doc.IsHeaderLoaded()) {

@@ -4,6 +4,7 @@
 #include "VeltBS/CFile64.h"
 #include "VeltBS/FsException.h"
 #include "VeltDB/KesEnv.h"
+#include "VeltDB/RunLock.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 
@@ -54,12 +55,17 @@ BOOL CAtomscopeDoc::OnOpenDocument(const char* path)
     CFile64 file;
     CFileException error;
     const std::string native = platform::ToNativePath(path ? path : "");
+    // Taken before the read: a file replaced while it is read is read again.
+    const platform::FileStamp stamp = platform::FileStamp::Of(native);
     if (!file.Open(native.c_str(), kReadDenyWrite, &error)) {
         ReportSaveLoadException(path, error.Describe(), FALSE);
         return FALSE;
     }
     DeleteContents();
     SetPathName(path);
+    m_followed = native;
+    m_stamp = stamp;
+    m_waiting = false;
     try {
         m_sim.ReadHead(&file);
         m_headerLoaded = 1;
@@ -79,6 +85,44 @@ void CAtomscopeDoc::DeleteContents()
     m_sim.DeleteContents();
     m_headerLoaded = 0;
     m_stepLoaded = 0;
+}
+
+CAtomscopeDoc::Followed CAtomscopeDoc::FollowRewrittenFile()
+{
+    if (m_followed.empty())
+        return Followed::same;
+    const platform::FileStamp now = platform::FileStamp::Of(m_followed);
+    if (now != m_stamp) {
+        // Another file in its place (a new run of the name), or gone: the
+        // steps read from now on would be another run's under this header.
+        const bool replaced = now.Replaces(m_stamp);
+        m_stamp = now;
+        m_waiting = true;
+        if (replaced && m_headerLoaded) {
+            DeleteContents();
+            return Followed::closed;
+        }
+        return Followed::same;
+    }
+    if (!m_waiting || !now.exists || velt::db::RunLock::IsHeldOver(m_followed))
+        return Followed::same;
+    m_waiting = false;
+    const bool wasShown = m_headerLoaded != 0;
+    DeleteContents();
+    CFile64 file;
+    if (file.Open(m_followed.c_str(), kReadDenyWrite)) {
+        try {
+            m_sim.ReadHead(&file);
+            m_headerLoaded = 1;
+            m_sim.ReadStep(&file, 0);
+            m_stepLoaded = 1;
+            return Followed::readAnew;
+        } catch (const FsException&) {
+        } catch (const CFileException&) {
+        }
+        DeleteContents();
+    }
+    return wasShown ? Followed::closed : Followed::same;
 }
 
 int CAtomscopeDoc::ReadStep(int step)

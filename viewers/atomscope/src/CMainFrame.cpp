@@ -421,6 +421,23 @@ void CMainFrame::OnTimer(UINT_PTR id)
 {
     if (id == kPlayTimer)
         OnPlayTick();
+    else if (id == kFollowTimer)
+        FollowFile();
+}
+
+void CMainFrame::StartFollowingFile()
+{
+    SetTimer(kFollowTimer, 1000);
+}
+
+void CMainFrame::FollowFile()
+{
+    const CAtomscopeDoc::Followed followed = m_doc.FollowRewrittenFile();
+    if (followed == CAtomscopeDoc::Followed::same)
+        return;
+    m_doc.UpdateAllViews(nullptr);
+    SetWindowText(followed == CAtomscopeDoc::Followed::readAnew ? (m_doc.GetTitle() + " - " + kTitle).GetString()
+                                                                : kTitle);
 }
 
 void CMainFrame::OnPlayTick()

@@ -2,6 +2,7 @@
 #include "atomscope/AtomscopeIds.h"
 #include "atomscope/CAtomscopeDoc.h"
 #include "atomscope/TimeStep.h"
+#include "VeltDB/RunLock.h"
 #include "platform/Resources.h"
 #include "testing/TestEnvironment.h"
 
@@ -174,5 +175,66 @@ TEST(AtomscopeDoc, MdInputIsReadOnlyBesideASimPath)
     const std::string sim = atomscope_test::WriteSmallSim(env.Path("run.SIM"), 2);
     ASSERT_TRUE(doc.OnOpenDocument(sim.c_str()));
     EXPECT_EQ(doc.ReadZepInfo(), 0); // the .zep beside it is no MD input
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// However the trajectory was opened (the File menu opens it as here), a new
+// run of its name that writes it anew closes it while the run goes on, and
+// its end shows the new run; a file written on is kept until it is whole.
+TEST(AtomscopeDoc, ARewrittenTrajectoryIsClosedAndComesBackAsTheNewRun)
+{
+    using Followed = CAtomscopeDoc::Followed;
+    testing_support::TempEnvironment env;
+    testing_support::ScriptedMessageBoxes boxes;
+    const std::string path = atomscope_test::WriteSmallSim(env.Path("run.sim"), 5);
+    CAtomscopeDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+    const int five = doc.GetStoredSteps();
+    EXPECT_EQ(doc.FollowRewrittenFile(), Followed::same) << "nothing changed";
+
+    // The main program removes the last run's outputs; the new run writes
+    // its trajectory while it holds its name.
+    std::filesystem::remove(path);
+    EXPECT_EQ(doc.FollowRewrittenFile(), Followed::closed);
+    EXPECT_EQ(doc.IsHeaderLoaded(), 0) << "the old run is not shown as the file's";
+    std::string error;
+    velt::db::RunLock live;
+    ASSERT_TRUE(live.Acquire(env.Path(""), "run", error)) << error;
+    atomscope_test::WriteSmallSim(path, 8);
+    for (int look = 0; look < 3; ++look)
+        EXPECT_EQ(doc.FollowRewrittenFile(), Followed::same) << "not while the run writes it, look " << look;
+    EXPECT_EQ(doc.IsHeaderLoaded(), 0);
+    live.Release();
+    EXPECT_EQ(doc.FollowRewrittenFile(), Followed::readAnew);
+    ASSERT_EQ(doc.IsHeaderLoaded(), 1);
+    EXPECT_EQ(doc.IsStepLoaded(), 1);
+    const int eight = doc.GetStoredSteps();
+    EXPECT_GT(eight, five) << "the new run";
+
+    // Replaced under the same name by a rename, while nothing holds it.
+    const std::string shorter = atomscope_test::WriteSmallSim(env.Path("shorter.sim"), 3);
+    std::filesystem::rename(shorter, path);
+    EXPECT_EQ(doc.FollowRewrittenFile(), Followed::closed);
+    EXPECT_EQ(doc.FollowRewrittenFile(), Followed::readAnew);
+    EXPECT_LT(doc.GetStoredSteps(), five);
+
+    // Written on in place: kept until the file has stopped changing.
+    const std::string longer = atomscope_test::WriteSmallSim(env.Path("longer.sim"), 11);
+    const std::string bytes = testing_support::TempEnvironment::ReadFile(longer);
+    const int three = doc.GetStoredSteps();
+    {
+        std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    EXPECT_EQ(doc.FollowRewrittenFile(), Followed::same);
+    EXPECT_EQ(doc.GetStoredSteps(), three) << "kept while it is written on";
+    EXPECT_EQ(doc.FollowRewrittenFile(), Followed::readAnew);
+    EXPECT_GT(doc.GetStoredSteps(), eight);
+
+    // A file that does not read waits for its next change, without a box.
+    env.WriteFile("run.sim", "not a trajectory");
+    EXPECT_EQ(doc.FollowRewrittenFile(), Followed::closed);
+    EXPECT_EQ(doc.FollowRewrittenFile(), Followed::same);
+    EXPECT_EQ(doc.FollowRewrittenFile(), Followed::same);
     EXPECT_TRUE(boxes.Shown().empty());
 }

@@ -465,3 +465,20 @@ TEST(AtomscopeProgram, ASpecialFileOnTheCommandLineIsNamedAndTheProgramStays)
                                                   "not a trajectory (first record length 0)",
                                                   testing_support::kProgramStartMemoryKb);
 }
+
+// Where no OpenGL context can be made (the display has none, or too little
+// address space is left for one; a test makes the first try fail), the
+// program says so in a box and ends with 70: no crash in the driver.
+TEST(AtomscopeProgram, WithoutAnOpenGLContextABoxSaysSoAndTheProgramEndsWith70)
+{
+    testing_support::TempEnvironment env;
+    const std::string sim = atomscope_test::WriteSmallSim(env.Path("run.sim"), 2);
+    const std::string fault = env.WriteFile("fault", "glcontext");
+    ::setenv("VELT_TEST_FAULT", fault.c_str(), 1);
+    const testing_support::ProgramAnswer answer =
+        testing_support::StartProgramAndWaitForEnd(VELT_ATOMSCOPE, {sim}, testing_support::kProgramAnswerSeconds);
+    ::unsetenv("VELT_TEST_FAULT");
+    EXPECT_FALSE(answer.running) << answer.output;
+    EXPECT_EQ(answer.exitCode, 70) << answer.output;
+    EXPECT_NE(answer.output.find("cannot draw its views and ends"), std::string::npos) << answer.output;
+}

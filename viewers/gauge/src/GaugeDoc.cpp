@@ -6,22 +6,6 @@
 
 namespace velt::gauge {
 
-namespace {
-
-// Whether a live run of the file's name writes it now: its folder and its
-// name without the tail name the run.
-bool RunWrites(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-    std::string name = FileTitle(path);
-    if (const auto dot = name.find_last_of('.'); dot != std::string::npos && dot > 0)
-        name.resize(dot);
-    return velt::db::RunLock::IsHeld(folder, name);
-}
-
-} // namespace
-
 CGaugeDoc::CGaugeDoc(int slots)
 {
     m_slots.resize(std::size_t(slots > 0 ? slots : 1));
@@ -102,7 +86,7 @@ std::vector<int> CGaugeDoc::FollowRewrittenFiles()
             }
             continue;
         }
-        if (!s->waiting || !now.exists || RunWrites(s->path))
+        if (!s->waiting || !now.exists || velt::db::RunLock::IsHeldOver(s->path))
             continue;
         const std::string path = s->path;
         std::string ignored;

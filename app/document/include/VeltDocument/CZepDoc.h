@@ -596,7 +596,7 @@ private:
     LoadResult LoadZep(const std::string& bytes, const CString& path, CString& error);
     // FALSE with the file and the line where the text stopped fitting in
     // where; the system then holds what was read up to there.
-    BOOL LoadBdl(const CString& path, CString& where);
+    BOOL LoadBdl(const CString& path, CString& where, platform::FileIdentity* identity = nullptr);
     void CarryOverUnreadValues(const CZepDoc& from);
     void SetStages(StageList& list, int n, const int steps[], const double values[]);
     void SetStageArray(StageList& list, const TsArray& a);

@@ -2,6 +2,7 @@
 // Files with the shape the suite's code expects: open-mode flags, 64-bit
 // positions, and exceptions that carry a cause mapped from errno.
 #include "platform/CString.h"
+#include "platform/FileIdentity.h"
 #include "platform/Types.h"
 
 #include <cstdint>
@@ -213,9 +214,11 @@ std::FILE* OpenStreamForReading(const std::string& path, CFileException* error =
 
 // Reads a whole file through OpenFileForReading, never more than the
 // limit (a file that grows past it while read is refused too); false with
-// error (when given) naming the file and the cause.
+// error (when given) naming the file and the cause. identity, when given,
+// is set to that of the file read, taken from the descriptor it was read
+// through.
 bool ReadWholeFile(const std::string& path, std::string& bytes, const ReadLimit& limit = kAnyFileLimit,
-                   CFileException* error = nullptr);
+                   CFileException* error = nullptr, FileIdentity* identity = nullptr);
 
 // A reader's look at the head of an open file before it reads the rest:
 // the file's size and its bytes at any offset, read where they lie.
@@ -257,9 +260,11 @@ using HeadJudge = std::function<HeadVerdict(const FileHead&)>;
 // longer than its head says ("it is 4 GB long, but its head says it holds
 // at most 12 KB"), is refused before anything more is read. Never reads
 // more than the verdict nor than limit. False with error (when given)
-// naming the file and the cause.
+// naming the file and the cause. identity, when given, is set to that of
+// the file read, taken from the descriptor it was read through.
 bool ReadFileByHead(const std::string& path, std::string& bytes, const HeadJudge& judge,
-                    const ReadLimit& limit = kAnyFileLimit, CFileException* error = nullptr);
+                    const ReadLimit& limit = kAnyFileLimit, CFileException* error = nullptr,
+                    FileIdentity* identity = nullptr);
 
 // A stream judged by its head first, as ReadFileByHead judges a file; the
 // judge's bound is the reader's to keep.
@@ -317,6 +322,10 @@ public:
     // Throws CFileException. A target with other names (hard links) gets a
     // new file, and one message says that those names keep the old content.
     void Commit();
+    // After Commit: the identity of the file put in place, which holds
+    // bytes, from the descriptor they were written through (not from
+    // whatever the name leads to by now). Unknown before.
+    FileIdentity Written(std::string_view bytes) const;
     void Discard();
 
     // Puts the files of all writers in place, or none: every file is
@@ -345,6 +354,7 @@ private:
     std::string m_tempPath;
     std::string m_keptPath; // the replaced file, while CommitAll may put it back
     CFile m_file;
+    FileIdentity m_written; // what was written, without its content's hash
     bool m_committed = false;
     bool m_finished = false;
     bool m_inPlace = false;

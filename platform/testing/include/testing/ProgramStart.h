@@ -27,6 +27,7 @@ struct ProgramAnswer {
     std::string output; // what it wrote to standard output and error
     long peakKb = -1; // its largest resident memory (VmHWM) before it was ended
     bool running = false; // still there when it was ended: it stayed up
+    int exitCode = -1; // how it ended by itself (128 + the signal's number for one)
 };
 
 // Starts program with args in the test's environment (its home,
@@ -34,6 +35,9 @@ struct ProgramAnswer {
 // its output, then ends it.
 ProgramAnswer StartProgramAndWaitFor(const std::string& program, const std::vector<std::string>& args,
                                      const std::string& words, double seconds);
+// The same, waiting up to seconds for the program to end by itself.
+ProgramAnswer StartProgramAndWaitForEnd(const std::string& program, const std::vector<std::string>& args,
+                                        double seconds);
 
 // Starts program on a FIFO and on a link to /dev/zero named name under
 // folder, and expects it to say within kProgramAnswerSeconds which file it

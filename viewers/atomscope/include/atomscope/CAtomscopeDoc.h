@@ -4,6 +4,7 @@
 // is read on request from the file, which is opened for that read only.
 #include "VeltDB/KesDbSim.h"
 #include "platform/Document.h"
+#include "platform/FileStamp.h"
 
 namespace velt::atomscope {
 
@@ -29,6 +30,15 @@ public:
     // with ".zep" in place of ".sim"); 0 without a message on any failure.
     int ReadZepInfo();
 
+    // Looks at the trajectory's file, however it was opened. A file removed
+    // or replaced since it was read (a new run of its name) closes the
+    // trajectory at once; one written on is left as it is. Either waits,
+    // and once the file is there, no run of its name writes it and it has
+    // stayed as it is since the last look, it is read anew (without a box:
+    // a file that does not read waits for its next change).
+    enum class Followed { same, closed, readAnew };
+    Followed FollowRewrittenFile();
+
     velt::db::KesDbSim& GetSim() { return m_sim; }
     const velt::db::KesDbSim& GetSim() const { return m_sim; }
     int IsHeaderLoaded() const { return m_headerLoaded; }
@@ -39,6 +49,11 @@ private:
     velt::db::KesDbSim m_sim;
     int m_headerLoaded = 0;
     int m_stepLoaded = 0;
+    // The file followed, as last looked at, and whether it waits to be
+    // read anew.
+    std::string m_followed;
+    platform::FileStamp m_stamp;
+    bool m_waiting = false;
 };
 
 } // namespace velt::atomscope

@@ -73,6 +73,10 @@ public:
     // A step that cannot be read stops the play: its box is shown once.
     void OnPlayTick();
     void OnTimer(UINT_PTR id) override;
+    // Looks at the trajectory's file once a second from now (FollowFile):
+    // a new run that rewrites it closes it here, and its end shows it anew.
+    void StartFollowingFile();
+    void FollowFile();
     void Play(Playback::State state);
     void StopPlay();
     void SetEndMode(int mode);
@@ -114,6 +118,7 @@ private:
     QToolBar* m_bars[4] = {}; // 128, 130, the animation bar, 131
     QLabel* m_panes[3] = {};
     static constexpr UINT_PTR kPlayTimer = 1;
+    static constexpr UINT_PTR kFollowTimer = 2;
     bool m_playTimerOn = false;
     bool m_inPlayTick = false; // a tick's box is up: later ticks wait
     Playback m_playback;

@@ -38,6 +38,14 @@ struct GlCallbacks {
 // 24-bit colour, 24-bit depth, 8-bit stencil, double-buffered, compatibility.
 QSurfaceFormat GlCompatibilityFormat();
 
+// Makes sure that an OpenGL context can be made (tried once per process)
+// and holds the address space the next one will take until that view is
+// shown. When not, a box says why, each modified document's work is kept
+// as at any end the user did not choose, and the process ends with
+// kUncaughtFailureExitCode: never a crash in the driver. Every GlHost
+// calls it as it is made.
+void EnsureGlContext();
+
 class GlHost : public QOpenGLWidget {
 public:
     explicit GlHost(QWidget* parent = nullptr);
@@ -60,12 +68,14 @@ protected:
     void resizeGL(int w, int h) override;
     void paintGL() override;
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     GlCallbacks m_callbacks;
     int m_generation = 0;
     bool m_skipFrame = false; // a resize before the first frame was shown
     bool m_frameShown = false;
+    bool m_roomGiven = false; // the room held for its context is given back
     // The callbacks run as the user's commands; a frame or size that fails
     // is said once, not at every frame.
     RepeatedGuard m_paintGuard, m_resizeGuard;
