@@ -60,7 +60,9 @@ check "the first window's run ended while keys were typed" test -n "$ended"
 check "every key of $typed landed in the second window's MD Conditions ($missed did not)" test "$missed" -eq 0
 check "the status names its run ($(xdotool search --onlyvisible --name 'MD Run Status$' getwindowname 2>/dev/null))" \
     window '^first - MD Run Status$' 5
-check "the first window's input is unchanged ($(title_of '^first'))" grep -q '^first - ' <<<"$(title_of '^first')"
+# The first's main window by its own title: the status's begins as it does.
+check "the first window's input is unchanged ($(title_of '^first.* - Quillon$'))" \
+    test "$(title_of '^first.* - Quillon$')" = "first - Quillon"
 xdotool windowactivate --sync "$sheet" >/dev/null 2>&1
 xdotool key Escape
 check "the second window's MD Conditions is left by its own key" gone '^MD Conditions$'

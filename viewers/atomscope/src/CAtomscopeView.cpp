@@ -142,16 +142,18 @@ void CAtomscopeView::OnUpdate(CDocumentView*, std::intptr_t, void*)
     m_boundary->m_foldB = 1;
     m_boundary->m_foldC = sim.spFlag == 1 ? 0 : 1;
 
-    TimeStep first(m_doc);
-    first.SetStep(0);
-    ShowStepTime(&first);
-
     if (!m_showAtoms && !m_showCenters && !m_showVectors)
         m_showAtoms = 1;
     m_showTraj = 0;
     m_snapshot.EnableTraj(0);
     sim.DbTrajSet::Clear();
+    // The scene is built anew from the contents before anything paints:
+    // the step's time below repaints the window at once, and the scene
+    // still holds the molecules of the contents read before.
     ReloadWithTrajectory(FALSE);
+    TimeStep first(m_doc);
+    first.SetStep(0);
+    ShowStepTime(&first);
     Init();
     Draw();
 }

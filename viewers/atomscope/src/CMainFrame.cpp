@@ -432,9 +432,16 @@ void CMainFrame::StartFollowingFile()
 
 void CMainFrame::FollowFile()
 {
+    // Not inside a step being shown (its box may be up): the steps it reads
+    // and draws stand on the contents a close would delete. The next look
+    // comes a second later.
+    if (m_inPlayTick)
+        return;
     const CAtomscopeDoc::Followed followed = m_doc.FollowRewrittenFile();
     if (followed == CAtomscopeDoc::Followed::same)
         return;
+    if (m_playback.IsPlaying())
+        StopPlay();
     m_doc.UpdateAllViews(nullptr);
     SetWindowText(followed == CAtomscopeDoc::Followed::readAnew ? (m_doc.GetTitle() + " - " + kTitle).GetString()
                                                                 : kTitle);

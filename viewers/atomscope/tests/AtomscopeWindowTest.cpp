@@ -186,9 +186,11 @@ TEST_F(AtomscopeWindow, TheTimerPlaysByEndModeAndSkip)
     EXPECT_EQ(frame->GetAnimBar().GetDlgItemText(IDC_STATE_TEXT), "Stopped");
 }
 
-// A trajectory rewritten while it plays: the play stops at the first step
-// it cannot read and says why once, however often its timer ticks while the
-// box is up.
+// A trajectory rewritten while it plays: the play stops, either at the
+// first step it cannot read, saying why once however often its timer ticks
+// while the box is up, or when the window's look at its file finds another
+// file in its place and closes it; the scene drawn meanwhile never stands
+// on the contents that were closed.
 TEST_F(AtomscopeWindow, ATrajectoryRewrittenWhileItPlaysStopsThePlayWithOneBox)
 {
     std::vector<std::string> said;
@@ -217,7 +219,7 @@ TEST_F(AtomscopeWindow, ATrajectoryRewrittenWhileItPlaysStopsThePlayWithOneBox)
         play(100);
     play(1000);
     platform::SetMessageBoxHandler(scripted);
-    EXPECT_EQ(said.size(), 1u) << (said.empty() ? std::string() : said.front());
+    EXPECT_LE(said.size(), 1u) << said.front();
     EXPECT_FALSE(frame->GetPlayback().IsPlaying());
     EXPECT_EQ(frame->GetAnimBar().GetDlgItemText(IDC_STATE_TEXT), "Stopped");
 }
