@@ -55,6 +55,7 @@
 // Arguments: CASE [FOLDER (a fresh folder under the temporary folder)] [PS].
 #include "Dynacore/Dynacore.h"
 #include "InputLimits.h"
+#include "LammpsData.h"
 #include "SystemModel.h"
 #include "VeltBS/Calc.h"
 #include "VeltBS/GreenKubo.h"
@@ -755,35 +756,7 @@ void RunDirectly(const EngineInput& in, const velt::engine::SystemModel& m, cons
 std::vector<double> DirectLammpsVolumes(const EngineInput& in, const std::string& folder, int interval)
 {
     const velt::engine::SystemModel m = velt::engine::BuildModelWithinLimits(in);
-    std::string d = "the engine's input\n\n";
-    d += platform::FormatC("%zu atoms\n%zu bonds\n%zu angles\n%d atom types\n%zu bond types\n%zu angle types\n\n",
-                           m.atoms.size(), m.bonds.size(), m.angles.size(), m.TypeCount(), m.bondCoeffs.size(),
-                           m.angleCoeffs.size());
-    d += platform::FormatC("0 %.17g xlo xhi\n0 %.17g ylo yhi\n0 %.17g zlo zhi\n\nMasses\n\n", m.h[0], m.h[4], m.h[8]);
-    for (int t = 0; t < m.TypeCount(); ++t)
-        d += platform::FormatC("%d %.17g\n", t + 1, m.typeMass[static_cast<std::size_t>(t)]);
-    d += "\nAtoms # full\n\n";
-    for (std::size_t i = 0; i < m.atoms.size(); ++i) {
-        const auto& a = m.atoms[i];
-        d += platform::FormatC("%zu %d %d %.17g %.17g %.17g %.17g\n", i + 1, a.molecule, a.type, a.charge, a.r[0],
-                               a.r[1], a.r[2]);
-    }
-    const struct {
-        const char* title;
-        const std::vector<velt::engine::ModelTopology>& terms;
-        int atoms;
-    } sections[] = {{"Bonds", m.bonds, 2}, {"Angles", m.angles, 3}};
-    for (const auto& sec : sections) {
-        if (sec.terms.empty())
-            continue;
-        d += std::string("\n") + sec.title + "\n\n";
-        for (std::size_t i = 0; i < sec.terms.size(); ++i) {
-            d += std::to_string(i + 1) + " " + std::to_string(sec.terms[i].type);
-            for (int k = 0; k < sec.atoms; ++k)
-                d += platform::FormatC(" %d", sec.terms[i].atom[static_cast<std::size_t>(k)]);
-            d += "\n";
-        }
-    }
+    const std::string d = bench::LammpsDataOf(m, "the engine's input");
     platform::WriteFileAtomically(folder + "/direct.data", d);
     if (!std::getenv("VELT_CHECKS_EVALUATE_ONLY"))
         RunDirectly(in, m, folder, interval);

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,26 @@ std::vector<Window> TopLevelWindows(Display* display)
     return windows;
 }
 
+// The frame the window manager put round a managed window
+// (_NET_FRAME_EXTENTS), none where it says nothing of one.
+std::optional<QMargins> FrameOf(Display* display, Window window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<QMargins> frame;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32 && count == 4) {
+        const auto* e = reinterpret_cast<unsigned long*>(data); // left, right, top, bottom
+        frame = QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3]));
+    }
+    if (data)
+        XFree(data);
+    return frame;
+}
+
 // The corners of the managed windows that a program file shows: of each
 // its client area's and its frame's, since a window not shown yet may be
 // placed by either (a move places the frame).
@@ -352,18 +373,8 @@ std::vector<QPoint> CornersOfProgram(Display* display, const std::string& progra
             !XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
             continue;
         corners.emplace_back(x, y);
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
-                               XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
-            data && format == 32 && count == 4) {
-            const auto* e = reinterpret_cast<unsigned long*>(data); // left, right, top, bottom
-            corners.emplace_back(x - int(e[0]), y - int(e[2]));
-        }
-        if (data)
-            XFree(data);
+        if (const std::optional<QMargins> frame = FrameOf(display, window))
+            corners.emplace_back(x - frame->left(), y - frame->top());
     }
     return corners;
 }
@@ -398,19 +409,10 @@ QRect OuterRectOf(Display* display, Window window, QMargins& frame)
         !XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
         return {};
     QRect r(x, y, a.width, a.height);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
-                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
-        data && format == 32 && count == 4) {
-        const auto* e = reinterpret_cast<unsigned long*>(data); // left, right, top, bottom
-        frame = QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3]));
+    if (const std::optional<QMargins> extents = FrameOf(display, window)) {
+        frame = *extents;
         r.adjust(-frame.left(), -frame.top(), frame.right(), frame.bottom());
     }
-    if (data)
-        XFree(data);
     return r;
 }
 
