@@ -128,7 +128,7 @@ after=$(xdotool search --onlyvisible --name '.' | wc -l)
 xdotool key Escape # No: the run goes on
 sleep 0.5
 verdict 8 "closing the main window during the run asks, and No keeps window and run" \
-    bash -c "[ $after -gt $before ] && xdotool search --onlyvisible --name '$main' >/dev/null && xdotool search --onlyvisible --name '^MD$' >/dev/null"
+    bash -c "[ $after -gt $before ] && xdotool search --onlyvisible --name '$main' >/dev/null && xdotool search --onlyvisible --name ' - MD$' >/dev/null"
 
 # The run ends; the trajectory viewer opens; each window closed by the
 # window manager ends its program.
@@ -250,13 +250,13 @@ windows() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
 before=$(windows)
 at "$tool" 544 466 # Start
 started=0
-wait_window '^MD$' 120 >/dev/null && started=1
+wait_window ' - MD$' 120 >/dev/null && started=1
 shot fit-running 3
 from_corner "$tool" 50 22 # Cancel, a real click
 shot fit-cancel-clicked 1
 ended=0
 for _ in $(seq 1 120); do
-    if ! xdotool search --onlyvisible --name '^MD$' >/dev/null 2>&1 && [ "$(windows)" -gt "$before" ]; then
+    if ! xdotool search --onlyvisible --name ' - MD$' >/dev/null 2>&1 && [ "$(windows)" -gt "$before" ]; then
         ended=1
         break
     fi

@@ -73,8 +73,8 @@ xdotool type --delay 10 argon
 xdotool key Return
 gone '^Save As$'
 shot trajectory-size 3
-at '^Trajectory Size$' 184 87
-window '^MD$' >/dev/null
+focus '^Trajectory Size$'; xdotool key Return # its default button, Run
+window ' - MD$' >/dev/null
 shot running 4
 sleep 8
 shot run-ended 2

@@ -51,8 +51,8 @@ shot saved
 at "$main" 320 47
 window '^Trajectory Size$' >/dev/null
 shot trajectory-size
-at '^Trajectory Size$' 184 87
-window '^MD$' >/dev/null
+focus '^Trajectory Size$'; xdotool key Return # its default button, Run
+window ' - MD$' >/dev/null
 shot running 4
 window '^argon.sim - 3D-Atomic Configuration$' >/dev/null
 shot viewer-after-the-run 2
@@ -79,14 +79,14 @@ shot continuation-input
 # 8. Run the continuation and cancel it half-way.
 at "$main" 320 47
 window '^Trajectory Size$' >/dev/null
-at '^Trajectory Size$' 184 87
-window '^MD$' >/dev/null
+focus '^Trajectory Size$'; xdotool key Return # its default button, Run
+window ' - MD$' >/dev/null
 shot continuation-running 4
-focus '^MD$'
+focus ' - MD$'
 xdotool key Escape
 shot cancel-question 0.5
 xdotool key Return
-gone '^MD$'
+gone ' - MD$'
 window ' - MD Run Status$' >/dev/null
 shot cancelled-status
 focus ' - MD Run Status$'

@@ -538,8 +538,10 @@ void MdRun::ReportAverages(const std::vector<std::array<double, 5>>& values, int
     if (stored < 1 || values.empty())
         return;
     // Each mean with the standard error of its block averages; the
-    // energies per mole of the molecules, as the properties are given.
-    const double perMole = velt::base::units::kKJPerKcal / std::max(model.molecules, 1);
+    // energies per mole of the molecules as a user counts them (each loose
+    // atom one), as the properties are given.
+    const double perMole = velt::base::units::kKJPerKcal /
+        static_cast<double>(std::max<std::int64_t>(CountPlacedMolecules(in).molecules, 1));
     const double scale[5] = {1.0, 1.0, 1.0, perMole, perMole};
     std::array<std::string, 5> text;
     std::vector<double> column(values.size());

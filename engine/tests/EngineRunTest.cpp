@@ -861,11 +861,24 @@ TEST_F(EngineRun, FileSwitchesDoWhatTheySay)
     // Extra output: averages over the stored steps close the status file,
     // each with its error, the volume in cubic angstroms and the energies
     // per mole of molecules (liquid argon's some -4.7 kJ/mol, not joules of
-    // the whole cell).
-    in = ArgonLiquid(2, 2, 400, 10, 2.0, 90.0);
-    for (int extra : {3, 0}) {
+    // the whole cell), its atoms stored one a record or all in one record
+    // of loose atoms, as a crystal's argon is.
+    const EngineInput apart = ArgonLiquid(2, 2, 400, 10, 2.0, 90.0);
+    EngineInput together = apart;
+    {
+        auto& k = together.kinds[0];
+        const auto n = static_cast<std::size_t>(k.molecules);
+        k.molecules = 1;
+        k.atoms = static_cast<int>(n);
+        k.atomKind.assign(n, 1);
+        k.atomName.assign(n, "Ar  ");
+        k.mass.assign(n, 39.948);
+        k.charge.assign(n, 0.0);
+    }
+    for (auto [extra, input] : {std::pair {3, &apart}, {0, &apart}, {3, &together}}) {
+        in = *input;
         in.condition[27] = extra;
-        const std::string name = "extra" + std::to_string(extra);
+        const std::string name = "extra" + std::to_string(extra) + (input == &together ? "-one-record" : "");
         ASSERT_EQ(Run(name, in), 0) << ReadText(File(name + ".err"));
         const std::string sts = ReadText(File(name + ".sts"));
         static const std::regex averages(

@@ -96,7 +96,7 @@ start_run() { # the main window's run (F5), the trajectory-size question answere
         focus '^Trajectory Size$'
         xdotool key Return
     fi
-    window '^MD$' >/dev/null
+    window ' - MD$' >/dev/null
     shot run-progress-and-live-windows 4
 }
 small_npt_runs() { # small_npt_runs MAIN_TITLE: the MD Conditions dialog from the main window's
