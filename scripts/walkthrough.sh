@@ -85,6 +85,7 @@ shot continuation-running 4
 focus ' - MD$'
 xdotool key Escape
 shot cancel-question 0.5
+focus ' - MD$' # the question, titled as its run's window, the newest of that title
 xdotool key Return
 gone ' - MD$'
 window ' - MD Run Status$' >/dev/null
