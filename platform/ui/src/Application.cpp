@@ -28,9 +28,25 @@
 #include <utility>
 #include <vector>
 
+#include <malloc.h>
+#include <sys/resource.h>
+
 namespace platform::ui {
 
 namespace {
+
+// Under a limit on its address space a program cannot afford the C
+// library's habit of reserving 64 MB of it for each thread that allocates:
+// the software OpenGL driver alone starts a thread per processor, and the
+// reservations took a gigabyte, so that the driver's own maps then failed
+// inside it. With a limit every thread allocates from one pool. Set as the
+// library is loaded, before any thread is started.
+const bool kOnePoolUnderALimit = [] {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        ::mallopt(M_ARENA_MAX, 1);
+    return true;
+}();
 
 Application* instance = nullptr;
 

@@ -83,6 +83,8 @@ void GiveRoom()
     heldRoom = nullptr;
 }
 
+void TryFirstContext();
+
 // Throws why no OpenGL context can be made here. Where address space runs
 // out while a context is made, the software driver fails inside itself (a
 // segmentation fault after a failed map of the window's image, or an abort
@@ -100,7 +102,18 @@ void TryContext(bool& made)
     if (made)
         return;
     // The first context also loads the driver, which a window made later
-    // then finds loaded.
+    // then finds loaded. It is made in the room just held, given back for
+    // it: a driver short of room fails inside itself, not with an answer.
+    GiveRoom();
+    TryFirstContext();
+    made = true;
+    if (!HoldRoom())
+        throw std::runtime_error("there is not enough memory left to make its OpenGL context (it needs " +
+                                 platform::SizeText(ContextNeeds()) + " of address space)");
+}
+
+void TryFirstContext()
+{
     QOpenGLContext context;
     context.setFormat(GlCompatibilityFormat());
     if (!context.create())
@@ -114,7 +127,6 @@ void TryContext(bool& made)
     context.doneCurrent();
     if (!drawing)
         throw std::runtime_error("the OpenGL context made on this display cannot draw");
-    made = true;
 }
 
 } // namespace

@@ -484,3 +484,26 @@ TEST(AtomscopeProgram, WithoutAnOpenGLContextABoxSaysSoAndTheProgramEndsWith70)
     EXPECT_EQ(answer.exitCode, 70) << answer.output;
     EXPECT_NE(answer.output.find("cannot draw its views and ends"), std::string::npos) << answer.output;
 }
+
+// Under a limit on its address space the program draws, or says in a box
+// that it cannot and ends with 70: the driver is never left to fail inside
+// itself. The limits lie below, at and above the room the first context
+// takes beside the program. A sanitized program reserves far more address
+// space than any such limit, and is not started under one.
+TEST(AtomscopeProgram, UnderALimitOnItsAddressSpaceItDrawsOrEndsWith70AndNeverBySignal)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitized program cannot run under a limit on its address space";
+#else
+    testing_support::TempEnvironment env;
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_NE(display, nullptr);
+    // On the test's X display, with its OpenGL driver.
+    const std::string onDisplay = std::string("exec env QT_QPA_PLATFORM=xcb DISPLAY=") + display + " \"$0\"";
+    for (const char* kb : {"600000", "700000", "1300000"}) {
+        const testing_support::ProgramAnswer answer = testing_support::StartProgramAndWaitForEnd(
+            "/bin/sh", {"-c", std::string("ulimit -v ") + kb + "; " + onDisplay, VELT_ATOMSCOPE}, 3.0);
+        EXPECT_TRUE(answer.running || answer.exitCode == 70) << kb << " kB: " << answer.exitCode << answer.output;
+    }
+#endif
+}
