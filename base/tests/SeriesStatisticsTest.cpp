@@ -181,21 +181,25 @@ TEST(SeriesStatistics, SettlingFindsASteadyTrendAgainstItsOwnError)
     }
     // Drifts over 100 correlation times of 10 steps: the trend of one spread
     // is about two of its own errors, found in a quarter of the runs at
-    // these false alarms; two and three spreads in most.
+    // these false alarms; two and three spreads in most. Over 1,000
+    // correlation times one spread is six of its errors and half a spread
+    // three: a trend of any size is found once the run is long enough.
     struct Drift {
+        std::size_t n;
         double spreads, share;
     };
-    for (const Drift& d : {Drift {1.0, 0.15}, Drift {2.0, 0.7}, Drift {3.0, 0.85}}) {
+    for (const Drift& d : {Drift {1000, 1.0, 0.15}, Drift {1000, 2.0, 0.7}, Drift {1000, 3.0, 0.85},
+                           Drift {10000, 1.0, 0.97}, Drift {10000, 0.5, 0.4}}) {
         int found = 0, tooShort = 0;
         for (int seed = 1; seed <= seeds; ++seed) {
             const std::vector<double> x =
-                Series(1000, 10.0, 0.0, static_cast<std::uint64_t>(7000 + seed), 0.15, d.spreads);
+                Series(d.n, 10.0, 0.0, static_cast<std::uint64_t>(7000 + seed), 0.15, d.spreads);
             const Settling::Verdict v = JudgeSettling(x.data(), x.size()).verdict;
             found += v == Settling::Verdict::drifts;
             tooShort += v == Settling::Verdict::tooShortToJudge;
         }
-        EXPECT_GE(found, d.share * seeds) << d.spreads << " spreads";
-        EXPECT_LT(tooShort, 0.1 * seeds) << d.spreads << " spreads";
+        EXPECT_GE(found, d.share * seeds) << d.spreads << " spreads over " << d.n << " steps";
+        EXPECT_LT(tooShort, 0.1 * seeds) << d.spreads << " spreads over " << d.n << " steps";
     }
 }
 
