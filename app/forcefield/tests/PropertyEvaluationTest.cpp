@@ -268,15 +268,17 @@ TEST_F(FitEvaluationTest, EveryLineOfTheLogBlockInItsOrder)
     in.run = Inputs(Write(t));
     PropertyTargets& g = in.targets;
     g.on.compressibility = g.on.cell = true;
+    // ⟨δV²⟩ = 25 Å⁶, which forty values' variance about their own mean
+    // gives with that mean's share put back (a few %).
     g.compressibility = 25.0 / (300.0 * 995.0) * kKappaUnit;
-    g.compressibilityAccuracy = 0.01;
+    g.compressibilityAccuracy = 0.05;
     g.cell = {10, 11, 10, 90, 90, 120}; // c 20 % off at 10 %
     g.cellLengthAccuracy = 0.1;
     g.cellAngleAccuracy = 0.1;
     std::ostringstream log;
     EXPECT_FLOAT_EQ(EvaluateMerit(in, &log), 2.0f);
     EXPECT_EQ(log.str(), "***      CURRENT PHYSICAL PROPERTY AND MERIT FUNCTION     ***\n"
-                         "Isothermal Compressibility:0.00606613 [GP**-1]\n"
+                         "Isothermal Compressibility: 0.0062344 [GP**-1]\n"
                          "Cell Length(a,b,c):          (10,11,12)[A],       Merit Function:2\n"
                          "Cell Angle(alpha,beta,gamma):(90,90,120)[degree]\n"
                          "\n");
