@@ -44,10 +44,11 @@
 //   water-npt: 216 rigid SPC/E waters, NPT at 298.15 K and 1 atm, 1 fs,
 //          cut-off 8.5 A, the cell held cubic as the water template holds
 //          it, stored every 10 fs, 10 ps to settle and PS ps (100) to evaluate;
-//          then the same run by LAMMPS directly on the engine's input, its
-//          constraints held by `fix shake` ahead of `fix npt` as LAMMPS has
-//          them. Prints each run's density and compressibility with the
-//          errors the evaluation shows and with those of 10-ps blocks.
+//          beside it the same run by LAMMPS directly on the engine's input,
+//          its constraints held by `fix shake` ahead of `fix npt` as LAMMPS
+//          has them. Prints each run's density and compressibility with the
+//          errors the evaluation shows and with those of 10-ps blocks, and
+//          those of the engine run's 10- and 80-ps pieces against its whole.
 //   kernel: no run: the viscosity kernel on the model stresses of known
 //          integral (base/tests/KnownStress.h), 80 runs of each model at
 //          each length, against the exact integral.
@@ -82,6 +83,8 @@
 #include "platform/NumericLocale.h"
 
 #include <lammps/library.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -874,6 +877,68 @@ void BlockReference(const char* what, const std::vector<double>& v, std::size_t 
                 standardError(k));
 }
 
+// The density and compressibility of consecutive pieces of `piece` steps
+// after the settling, each as Physical Properties shows it, against the
+// whole run's: how many lie within two of their shown errors of it, and
+// the pieces' scatter beside their mean shown error and beside the mean
+// error of ten block averages of each piece's volumes.
+void NptPieces(const velt::ff::EvaluationInputs& base, std::int64_t from, std::int64_t to, std::int64_t piece,
+            const std::vector<double>& volumes, int interval)
+{
+    velt::ff::PropertyRequest request;
+    request.on.density = true;
+    request.on.compressibility = true;
+    request.allKinds = true;
+    auto evaluated = [&](std::int64_t a, std::int64_t b) {
+        velt::ff::EvaluationInputs in = base;
+        in.fromStep = a;
+        in.toStep = b;
+        return velt::ff::EvaluateProperties(in, request);
+    };
+    const velt::ff::ComputedProperties whole = evaluated(from, to);
+    struct Tally {
+        std::vector<double> values;
+        double shown = 0.0;
+        int within = 0;
+    } density, kappa;
+    auto count = [](Tally& t, const velt::ff::Estimate& e, const velt::ff::Estimate& all) {
+        t.values.push_back(e.value);
+        t.shown += e.error;
+        t.within += std::fabs(e.value - all.value) <= 2.0 * e.error;
+    };
+    double blockError = 0.0;
+    for (std::int64_t a = from; a + piece <= to; a += piece) {
+        const velt::ff::ComputedProperties c = evaluated(a, a + piece);
+        count(density, c.density, whole.density);
+        count(kappa, c.compressibility, whole.compressibility);
+        // The piece's volumes are the stored steps after a, up to a + piece.
+        const std::size_t first = static_cast<std::size_t>((a - from) / interval);
+        const std::size_t n = static_cast<std::size_t>(piece / interval);
+        if (first + n <= volumes.size()) {
+            const velt::base::BlockMean b = velt::base::BlockAverage(volumes.data() + first, n);
+            blockError += c.density.value * b.error / b.mean;
+        }
+    }
+    auto report = [&](const char* what, const Tally& t, const velt::ff::Estimate& all) {
+        const double pieces = static_cast<double>(t.values.size());
+        double mean = 0.0, square = 0.0;
+        for (double v : t.values)
+            mean += v / pieces;
+        for (double v : t.values)
+            square += (v - mean) * (v - mean) / (pieces - 1.0);
+        std::printf("%s over the whole %.5g +/- %.2g; %zu pieces of %lld steps: mean %.5g, scatter %.3g, mean shown "
+                    "error %.3g, %d within two shown errors of the whole\n",
+                    what, all.value, all.error, t.values.size(), static_cast<long long>(piece), mean,
+                    std::sqrt(square), t.shown / pieces, t.within);
+    };
+    if (density.values.size() < 2)
+        return;
+    report("density", density, whole.density);
+    std::printf("  (density's mean error from ten block averages of each piece: %.3g)\n",
+                blockError / static_cast<double>(density.values.size()));
+    report("compressibility", kappa, whole.compressibility);
+}
+
 int WaterNpt(int picoseconds)
 {
     constexpr int kSettle = 10000, kInterval = 10;
@@ -887,8 +952,23 @@ int WaterNpt(int picoseconds)
     doc.m_outputValue2 = 1;
     doc.m_interCutoff = 8.5;
     doc.m_optionTable1[velt::doc::kCutoffOriginWord] = velt::doc::kCutoffTyped;
-    if (!SavedAndRun(doc, "water-npt"))
+    // LAMMPS runs the engine's input directly in a child process beside
+    // the engine's own run, each on its own cores.
+    pid_t direct = -1;
+    if (!std::getenv("VELT_CHECKS_EVALUATE_ONLY")) {
+        if (!SaveAndConvert(doc, "water-npt"))
+            return 1;
+        direct = fork();
+        if (direct == 0) {
+            DirectLammpsVolumes(ExpFile::ReadFile((g_folder / "water-npt.exp").string()), g_folder.string(),
+                                kInterval);
+            _exit(0);
+        }
+        if (Run("water-npt") != 0)
+            return 1;
+    } else if (!SavedAndRun(doc, "water-npt")) {
         return 1;
+    }
     const auto in = velt::ff::EvaluationInputsOf(doc);
     Evaluate("water-npt, the engine", in, kSettle, total);
     WriteStresses(in.simPath, (g_folder / "water-npt-stress.txt").string());
@@ -908,10 +988,16 @@ int WaterNpt(int picoseconds)
     }
     const std::size_t block = 10000 / kInterval; // 10 ps
     BlockReference("the engine", engine, block);
-    std::vector<double> direct =
+    for (std::int64_t piece : {10000, 80000})
+        NptPieces(in, kSettle, total, piece, engine, kInterval);
+    int status = 0;
+    if (direct > 0)
+        waitpid(direct, &status, 0);
+    setenv("VELT_CHECKS_EVALUATE_ONLY", "1", 1); // the child ran it
+    std::vector<double> volumes =
         DirectLammpsVolumes(ExpFile::ReadFile((g_folder / "water-npt.exp").string()), g_folder.string(), kInterval);
-    direct.erase(direct.begin(), direct.begin() + std::min<std::size_t>(direct.size(), kSettle / kInterval));
-    BlockReference("LAMMPS directly", direct, block);
+    volumes.erase(volumes.begin(), volumes.begin() + std::min<std::size_t>(volumes.size(), kSettle / kInterval));
+    BlockReference("LAMMPS directly", volumes, block);
     return 0;
 }
 
