@@ -12,7 +12,14 @@ namespace velt::base {
 namespace {
 
 // g = 1 + 2 Σ ρ(k) of values about their mean (the biased estimate of ρ,
-// which keeps the sum stable at long lags), to Sokal's window.
+// which keeps the sum stable at long lags), to Sokal's window M. The mean
+// the values are taken about holds their own fluctuation, about g/n of
+// their variance, which every product then lacks: the sum over the 2M + 1
+// lags of the window, each weighted as above, comes out low by about
+// (2M + 1 − M(M + 1)/n)·g/n, a third of g for a series of fifteen
+// correlation times. That share is put back, up to a
+// doubling (a window over half the series: too few correlation times to
+// tell more, which the callers judge).
 double Inefficiency(const std::vector<double>& deviation)
 {
     const std::size_t n = deviation.size();
@@ -20,12 +27,16 @@ double Inefficiency(const std::vector<double>& deviation)
     if (c.empty() || !(c[0] > 0.0))
         return 1.0;
     double g = 1.0;
+    std::size_t window = 0;
     for (std::size_t k = 1; k < n; ++k) {
         g += 2.0 * c[k] / c[0] * static_cast<double>(n - k) / static_cast<double>(n);
+        window = k;
         if (static_cast<double>(k) >= SeriesMean::kWindowFactor * g)
             break;
     }
-    return std::max(g, 1.0);
+    const double m = static_cast<double>(window), nd = static_cast<double>(n);
+    const double lost = std::min(0.5, (2.0 * m + 1.0 - m * (m + 1.0) / nd) / nd);
+    return std::max(g, 1.0) / (1.0 - lost);
 }
 
 // Half the mean square difference of neighbouring blocks of m values,
@@ -163,7 +174,9 @@ SeriesMean MeanWithError(const double* x, std::size_t n)
     s.mean = mean;
     s.variance = square / static_cast<double>(n);
     s.inefficiency = Inefficiency(d);
-    s.error = std::sqrt(s.variance * s.inefficiency / static_cast<double>(n));
+    // The variance about the mean lacks the mean's own share, g/n of it.
+    const double kept = std::max(0.5, 1.0 - s.inefficiency / static_cast<double>(n));
+    s.error = std::sqrt(s.variance * s.inefficiency / (static_cast<double>(n) * kept));
     return s;
 }
 

@@ -40,7 +40,8 @@ std::vector<double> Series(std::size_t n, double time, double settle, std::uint6
 } // namespace
 
 // The error counts the correlation: g = (1 + φ)/(1 − φ) for memory φ, and
-// two errors cover the true mean in about 95 % of runs.
+// two errors cover the true mean in about 95 % of runs of many correlation
+// times, and in most of few.
 TEST(SeriesStatistics, MeanErrorCountsTheCorrelationOverManySeeds)
 {
     for (double time : {0.5, 5.0, 20.0}) {
@@ -57,6 +58,34 @@ TEST(SeriesStatistics, MeanErrorCountsTheCorrelationOverManySeeds)
         }
         EXPECT_NEAR(errors / std::sqrt(g / static_cast<double>(n)), 1.0, 0.15) << "correlation time " << time;
         EXPECT_GE(covered, 0.9 * seeds) << "correlation time " << time;
+    }
+    // Runs of 10, 15 and 30 correlation times: the error must not fall
+    // short by what the series' own mean takes from its correlation sum
+    // (it fell a quarter short at 15, covering the mean in 75-78 % of runs),
+    // and two of them cover the mean in about 86 % of runs at 10 and 15
+    // (the error's own scatter then counts), in nine of ten from 30. The
+    // exact spread of the mean of n values of memory φ.
+    struct Short {
+        std::size_t n;
+        double covered;
+    };
+    for (const auto [n, share] : {Short {400, 0.83}, Short {600, 0.84}, Short {1200, 0.89}}) {
+        const double time = 20.0, memory = std::exp(-1.0 / time);
+        double sum = static_cast<double>(n);
+        for (std::size_t k = 1; k < n; ++k)
+            sum += 2.0 * static_cast<double>(n - k) * std::pow(memory, static_cast<double>(k));
+        const double exact = std::sqrt(sum) / static_cast<double>(n);
+        int covered = 0;
+        double errors = 0.0;
+        const int seeds = 400;
+        for (int seed = 1; seed <= seeds; ++seed) {
+            const std::vector<double> x = Series(n, time, 0.0, static_cast<std::uint64_t>(3000 + seed));
+            const auto m = MeanWithError(x.data(), x.size());
+            covered += std::fabs(m.mean) <= 2.0 * m.error;
+            errors += m.error / seeds;
+        }
+        EXPECT_NEAR(errors / exact, 1.0, 0.12) << n << " values, correlation time " << time;
+        EXPECT_GE(covered, share * seeds) << n << " values, correlation time " << time;
     }
     // Too few values for an error; a constant has none.
     const double one = 3.0;

@@ -47,15 +47,6 @@ double MeanOf(const double* x, std::size_t n)
     return n ? s / static_cast<double>(n) : kNoNumber;
 }
 
-double VarianceOf(const double* x, std::size_t n)
-{
-    const double m = MeanOf(x, n);
-    double s = 0.0;
-    for (std::size_t i = 0; i < n; ++i)
-        s += (x[i] - m) * (x[i] - m);
-    return n ? s / static_cast<double>(n) : kNoNumber;
-}
-
 // The verdict of a settling judgement on values that depend on it.
 Reason ReasonOf(const base::Settling& s)
 {
@@ -211,9 +202,14 @@ Estimate VolumeAccumulator::Compressibility(int ensemble) const
     // the instantaneous pressure is k_B T / (⟨V⟩ ⟨δP²⟩) in that ensemble:
     // the inverse of a high-frequency modulus, several times too small for
     // a liquid.)
+    // The variance about the steps' own mean lacks that mean's fluctuation,
+    // g/n of it (g the volumes' statistical inefficiency): put back, or a
+    // run of ten correlation times gives a value a tenth too small.
     auto kappa = [&](std::size_t from, std::size_t to) {
-        return VarianceOf(m_volume.data() + from, to - from) /
-               (MeanOf(m_temperature.data() + from, to - from) * MeanOf(m_volume.data() + from, to - from)) *
+        const base::SeriesMean v = base::MeanWithError(m_volume.data() + from, to - from);
+        const double kept = std::max(0.5, 1.0 - v.inefficiency / static_cast<double>(to - from));
+        const double variance = to - from > 1 ? v.variance / kept : 0.0;
+        return variance / (MeanOf(m_temperature.data() + from, to - from) * MeanOf(m_volume.data() + from, to - from)) *
                kCompressibilityUnit;
     };
     Estimate e;

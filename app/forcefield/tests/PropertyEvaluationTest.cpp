@@ -268,15 +268,17 @@ TEST_F(FitEvaluationTest, EveryLineOfTheLogBlockInItsOrder)
     in.run = Inputs(Write(t));
     PropertyTargets& g = in.targets;
     g.on.compressibility = g.on.cell = true;
+    // ⟨δV²⟩ = 25 Å⁶, which forty values' variance about their own mean
+    // gives with that mean's share put back (a few %).
     g.compressibility = 25.0 / (300.0 * 995.0) * kKappaUnit;
-    g.compressibilityAccuracy = 0.01;
+    g.compressibilityAccuracy = 0.05;
     g.cell = {10, 11, 10, 90, 90, 120}; // c 20 % off at 10 %
     g.cellLengthAccuracy = 0.1;
     g.cellAngleAccuracy = 0.1;
     std::ostringstream log;
     EXPECT_FLOAT_EQ(EvaluateMerit(in, &log), 2.0f);
     EXPECT_EQ(log.str(), "***      CURRENT PHYSICAL PROPERTY AND MERIT FUNCTION     ***\n"
-                         "Isothermal Compressibility:0.00606613 [GP**-1]\n"
+                         "Isothermal Compressibility: 0.0062344 [GP**-1]\n"
                          "Cell Length(a,b,c):          (10,11,12)[A],       Merit Function:2\n"
                          "Cell Angle(alpha,beta,gamma):(90,90,120)[degree]\n"
                          "\n");
@@ -1133,8 +1135,11 @@ TEST_F(FitEvaluationTest, CompressibilityOnlyFromAnEquilibratedRunAtConstantTemp
         sumVV += double(f.volume) * f.volume;
     }
     const double meanV = sumV / 400.0, meanT = sumT / 400.0;
+    // The variance about the run's own mean, given back the mean's share
+    // (g/n, a few % here).
     const double kappa = (sumVV / 400.0 - meanV * meanV) / (meanT * meanV) * kKappaUnit;
-    EXPECT_NEAR(c.compressibility.value / kappa, 1.0, 1e-6);
+    EXPECT_GT(c.compressibility.value / kappa, 1.0);
+    EXPECT_LT(c.compressibility.value / kappa, 1.06);
 
     // Over 30 runs the errors shown match the values' spread.
     double sum = 0.0, square = 0.0, errors = 0.0;
@@ -1147,6 +1152,40 @@ TEST_F(FitEvaluationTest, CompressibilityOnlyFromAnEquilibratedRunAtConstantTemp
     }
     const double spread = std::sqrt(square / runs - (sum / runs) * (sum / runs));
     EXPECT_NEAR(errors / spread, 1.0, 0.35) << "mean error " << errors << ", spread " << spread;
+
+    // Runs of ten correlation times (200 volumes of memory 0.9) give the
+    // true κ on average: the variance about a short run's own mean alone
+    // falls about a tenth short, 4 errors of this mean over 400 runs.
+    auto shortRun = [](std::uint64_t seed) {
+        FitTrajectory t;
+        t.kinds = {FitKind("Ar", 10, {39.948f})};
+        t.totalSteps = 20000;
+        t.ensemble = 4;
+        Gauss gauss(seed);
+        double v = 10.0 * gauss();
+        for (int f = 0; f < 200; ++f) {
+            FitFrame frame;
+            frame.temperature = 90.0f;
+            frame.volume = static_cast<float>(1000.0 + v);
+            t.frames.push_back(frame);
+            v = 0.9 * v + 10.0 * std::sqrt(1.0 - 0.81) * gauss();
+        }
+        return t;
+    };
+    const double truth = 100.0 / (90.0 * 1000.0) * kKappaUnit; // ⟨δV²⟩ = 100 Å⁶
+    PropertyRequest kappaOnly;
+    kappaOnly.on.compressibility = true;
+    double shortSum = 0.0, shortSquare = 0.0;
+    const int shortRuns = 400;
+    for (int seed = 1; seed <= shortRuns; ++seed) {
+        const double k =
+            EvaluateProperties(Inputs(Write(shortRun(static_cast<std::uint64_t>(500 + seed)), "short.sim")), kappaOnly)
+                .compressibility.value;
+        shortSum += k / shortRuns;
+        shortSquare += k * k / shortRuns;
+    }
+    const double meanError = std::sqrt((shortSquare - shortSum * shortSum) / (shortRuns - 1));
+    EXPECT_NEAR(shortSum, truth, 2.5 * meanError) << "mean of " << shortRuns << " runs against " << truth;
 
     struct Case {
         const char* what;

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -85,7 +86,7 @@ TEST_F(PropertiesCommandTest, ComputesTheDocumentsTrajectoryAndKeepsIt)
 {
     ArgonWithRun();
     const char* dir = std::getenv("VELT_WALKTHROUGH_DIR");
-    std::string density;
+    std::string density, densityError;
     platform::ui::SetModalDriver([&](CWnd& w) {
         auto* dlg = dynamic_cast<CPhysicalProperties*>(&w);
         ASSERT_NE(dlg, nullptr);
@@ -96,6 +97,8 @@ TEST_F(PropertiesCommandTest, ComputesTheDocumentsTrajectoryAndKeepsIt)
         if (dir && *dir)
             w.GetWidget()->grab().save(QString::fromStdString(std::string(dir) + "/properties-2-computed.png"));
         density = w.GetDlgItemText(CPhysicalProperties::IDC_DENSITY).GetString();
+        densityError =
+            w.GetDlgItemText(CPhysicalProperties::IDC_DENSITY + CPhysicalProperties::IDC_ERROR_OFFSET).GetString();
         dlg->EndDialog(IDOK);
     });
     app->GetMainFrame()->SendCommand(ID_PHYSICAL_PROPERTIES);
@@ -105,9 +108,14 @@ TEST_F(PropertiesCommandTest, ComputesTheDocumentsTrajectoryAndKeepsIt)
     EXPECT_EQ(std::string(kept.m_strSimPath), env.Path("argon.sim"));
     // 8 × 39.948 amu in about 999.5 Å³.
     EXPECT_NEAR(kept.m_dDensity, 8 * 39.948 * 1.6605778811026236 / 999.5, 1e-6);
-    char shown[32];
-    std::snprintf(shown, sizeof shown, "%f", kept.m_dDensity);
-    EXPECT_EQ(density, shown);
+    // The box shows the kept value to its error's decimal place.
+    const auto decimals = [](const std::string& t) {
+        const auto point = t.find('.');
+        return point == std::string::npos ? 0 : static_cast<int>(t.size() - point - 1);
+    };
+    ASSERT_FALSE(densityError.empty());
+    EXPECT_EQ(decimals(density), decimals(densityError)) << density << " ± " << densityError;
+    EXPECT_NEAR(std::stod(density), kept.m_dDensity, 0.5 * std::pow(10.0, -decimals(density)) + 1e-12);
 
     // The fitting tool opened over the same document presets its density
     // target from the kept result.
@@ -119,7 +127,9 @@ TEST_F(PropertiesCommandTest, ComputesTheDocumentsTrajectoryAndKeepsIt)
         }
     });
     app->GetMainFrame()->SendCommand(ID_OPT_PARA);
-    EXPECT_EQ(target, shown);
+    char kept6[32];
+    std::snprintf(kept6, sizeof kept6, "%f", kept.m_dDensity);
+    EXPECT_EQ(target, kept6);
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 //
 // The error of a mean counts the series' correlation: SE = √(σ²·g/n),
 // with g = 1 + 2 Σ ρ(k) the statistical inefficiency, summed over Sokal's
-// window (the first lag M ≥ kWindowFactor·g). Settling is a test for a
+// window (the first lag M ≥ kWindowFactor·g), σ² and each ρ(k) given back
+// what the series' own mean takes from them (about g/n of the variance),
+// which a series of few correlation times would otherwise lose from its
+// error. Settling is a test for a
 // steady trend: a line fitted to the series, its slope against its own
 // error; it is judged only where the series spans enough of its
 // correlation time to establish its noise.
