@@ -85,6 +85,36 @@ set(VELT_CPU_TEST RESOURCE_GROUPS cpus:1)
 set(VELT_WALK_TEST RESOURCE_LOCK RealXWalk COST 1000)
 set(VELT_WAIT_TEST COST 500)
 
+# velt_links_qt(OUT TARGETS...) : OUT is true when one of TARGETS links Qt,
+# directly or through the libraries it links.
+function(velt_links_qt out)
+  set(found FALSE)
+  set(seen)
+  set(queue ${ARGN})
+  while(queue AND NOT found)
+    list(POP_FRONT queue item)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    if(item MATCHES "^Qt6::")
+      set(found TRUE)
+    elseif(TARGET ${item} AND NOT item IN_LIST seen)
+      list(APPEND seen ${item})
+      get_target_property(imported ${item} IMPORTED)
+      get_target_property(links ${item} INTERFACE_LINK_LIBRARIES)
+      if(links)
+        list(APPEND queue ${links})
+      endif()
+      get_target_property(type ${item} TYPE)
+      if(NOT imported AND NOT type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(links ${item} LINK_LIBRARIES)
+        if(links)
+          list(APPEND queue ${links})
+        endif()
+      endif()
+    endif()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # velt_test(NAME SOURCES ... LINKS ... [GUI] [GL]) : a GoogleTest program.
 #   GUI: runs with the offscreen Qt platform.  GL: needs an X server (xvfb-run).
 # The leak checks and their exceptions for window and OpenGL tests are set
@@ -116,20 +146,32 @@ function(velt_test name)
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
   # GoogleTest and the standard headers the tests use most are parsed once,
-  # by the first test program, and loaded by every test program's batches.
+  # by the first test program, and loaded by every test program's batches;
+  # the test programs that link Qt load a header of their own that holds
+  # the Qt headers their tests use most as well (a third of such a batch's
+  # time was parsing Qt's headers), built by the first of them.
   # GCC refuses a header built with other code-model options: Qt makes its
   # programs -fPIC, so every test program is built so.
   if(VELT_TEST_PCH)
     target_compile_options(${name} PRIVATE -fPIC)
     velt_pch_ccache(${name})
-    get_property(pch_owner GLOBAL PROPERTY VELT_TEST_PCH_OWNER)
+    set(pch_side VELT_TEST_PCH_OWNER)
+    set(pch_qt)
+    velt_links_qt(links_qt ${ARG_LINKS})
+    if(links_qt)
+      set(pch_side VELT_TEST_QT_PCH_OWNER)
+      set(pch_qt <QAction> <QApplication> <QComboBox> <QImage> <QKeyEvent> <QLabel> <QLineEdit>
+                 <QMainWindow> <QMessageBox> <QMouseEvent> <QPainter> <QPointer> <QPushButton>
+                 <QScreen> <QString> <QTimer> <QTreeWidget> <QWidget>)
+    endif()
+    get_property(pch_owner GLOBAL PROPERTY ${pch_side})
     if(pch_owner)
       target_precompile_headers(${name} REUSE_FROM ${pch_owner})
     else()
-      set_property(GLOBAL PROPERTY VELT_TEST_PCH_OWNER ${name})
+      set_property(GLOBAL PROPERTY ${pch_side} ${name})
       target_precompile_headers(${name} PRIVATE
         <gtest/gtest.h> <algorithm> <chrono> <cmath> <cstdio> <cstdlib> <cstring> <filesystem>
-        <fstream> <functional> <map> <memory> <sstream> <string> <thread> <vector>)
+        <fstream> <functional> <map> <memory> <sstream> <string> <thread> <vector> ${pch_qt})
     endif()
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
