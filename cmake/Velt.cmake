@@ -78,12 +78,17 @@ endfunction()
 # the walks start first, as their chain is the longest. A test that mostly
 # waits on the processes, windows or timers it starts (its processor time a
 # third of its time or less) holds no processor either and runs beside them,
-# started early too.
+# started early too, at most two at a time (the file's two "waits"): ctest
+# counts every running test against its -j, and waiting tests in every free
+# place would leave processors idle. A test that computes for long holds a
+# processor and starts before the short ones, so that the run does not end
+# with it alone.
 # Without that file `ctest -j N` runs any N tests at once. Every test a
 # CMakeLists.txt adds itself is given ${VELT_CPU_TEST} too.
 set(VELT_CPU_TEST RESOURCE_GROUPS cpus:1)
 set(VELT_WALK_TEST RESOURCE_LOCK RealXWalk COST 1000)
-set(VELT_WAIT_TEST COST 500)
+set(VELT_WAIT_TEST RESOURCE_GROUPS waits:1 COST 500)
+set(VELT_LONG_TEST RESOURCE_GROUPS cpus:1 COST 100)
 
 # velt_links_qt(OUT TARGETS...) : OUT is true when one of TARGETS links Qt,
 # directly or through the libraries it links.
@@ -129,7 +134,9 @@ function(velt_test name)
   # input on a display of their own and mostly wait on its windows.
   # WAITS: the tests (a GoogleTest filter) that mostly wait on the processes,
   # windows or timers they start.
-  cmake_parse_arguments(ARG "GUI;GL" "FIXTURE;FIXTURE_TESTS;WALKS;WAITS" "SOURCES;LINKS" ${ARGN})
+  # LONGS: the tests (a GoogleTest filter) that compute for long, each for a
+  # quarter of a minute or more.
+  cmake_parse_arguments(ARG "GUI;GL" "FIXTURE;FIXTURE_TESTS;WALKS;WAITS;LONGS" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   velt_sanitizer_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} VeltTestSupport GTest::gtest GTest::gtest_main)
@@ -203,8 +210,8 @@ function(velt_test name)
     list(APPEND others ${ARG_FIXTURE_TESTS})
   endif()
   # The walks (WALKS, ${VELT_WALK_TEST}) and the waiting tests (WAITS,
-  # ${VELT_WAIT_TEST}) hold no processor.
-  foreach(kind WALK WAIT)
+  # ${VELT_WAIT_TEST}) hold no processor; the long ones (LONGS) hold one.
+  foreach(kind WALK WAIT LONG)
     if(ARG_${kind}S)
       gtest_discover_tests(${name}
         TEST_FILTER ${ARG_${kind}S}
