@@ -6,9 +6,10 @@
 # GCC takes a precompiled header only into a compile that defines at least
 # the macros the header was built with: the owners are the lowest library of
 # each side, whose definitions every other library of that side inherits.
-# The header also carries the visibility it was built with, so only the
-# shared libraries (hidden by default, as their owners) load it. A library
-# left out of the lists below simply parses its headers itself.
+# The header also carries the visibility it was built with, so the shared
+# libraries (hidden by default) load their owners' headers and the static
+# libraries of the window side (default visibility) one of their own. A
+# library left out of the lists below simply parses its headers itself.
 
 set(VELT_PCH_STD_HEADERS
   <algorithm> <array> <atomic> <chrono> <cmath> <compare> <cstdarg> <cstddef>
@@ -25,3 +26,8 @@ velt_shared_pch(VeltPlatform ${VELT_PCH_STD_HEADERS}
 # The window side: shared libraries on the platform's Qt layer.
 velt_shared_pch(VeltPlatformUi ${VELT_PCH_STD_HEADERS} ${VELT_PCH_QT_HEADERS}
   USERS VeltWD VeltBuildingDialogs VeltConditions Velt2D VeltForcefieldDialogs)
+# The window side's static libraries, whose symbols stay visible to the
+# programs and tests that link them.
+velt_shared_pch(VeltLiveObject ${VELT_PCH_STD_HEADERS} ${VELT_PCH_QT_HEADERS}
+  USERS VeltMainWindow VeltMdRun AtomscopeUi CurvistUi GaugeGraphs GaugeUi
+        RunwatchCore FrontEndCommon DriftView PairView AnalysisUi)

@@ -78,12 +78,47 @@ endfunction()
 # the walks start first, as their chain is the longest. A test that mostly
 # waits on the processes, windows or timers it starts (its processor time a
 # third of its time or less) holds no processor either and runs beside them,
-# started early too.
+# started early too, at most two at a time (the file's two "waits"): ctest
+# counts every running test against its -j, and waiting tests in every free
+# place would leave processors idle. A test that computes for long holds a
+# processor and starts before the short ones, so that the run does not end
+# with it alone.
 # Without that file `ctest -j N` runs any N tests at once. Every test a
 # CMakeLists.txt adds itself is given ${VELT_CPU_TEST} too.
 set(VELT_CPU_TEST RESOURCE_GROUPS cpus:1)
 set(VELT_WALK_TEST RESOURCE_LOCK RealXWalk COST 1000)
-set(VELT_WAIT_TEST COST 500)
+set(VELT_WAIT_TEST RESOURCE_GROUPS waits:1 COST 500)
+set(VELT_LONG_TEST RESOURCE_GROUPS cpus:1 COST 100)
+
+# velt_links_qt(OUT TARGETS...) : OUT is true when one of TARGETS links Qt,
+# directly or through the libraries it links.
+function(velt_links_qt out)
+  set(found FALSE)
+  set(seen)
+  set(queue ${ARGN})
+  while(queue AND NOT found)
+    list(POP_FRONT queue item)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    if(item MATCHES "^Qt6::")
+      set(found TRUE)
+    elseif(TARGET ${item} AND NOT item IN_LIST seen)
+      list(APPEND seen ${item})
+      get_target_property(imported ${item} IMPORTED)
+      get_target_property(links ${item} INTERFACE_LINK_LIBRARIES)
+      if(links)
+        list(APPEND queue ${links})
+      endif()
+      get_target_property(type ${item} TYPE)
+      if(NOT imported AND NOT type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(links ${item} LINK_LIBRARIES)
+        if(links)
+          list(APPEND queue ${links})
+        endif()
+      endif()
+    endif()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
 
 # velt_test(NAME SOURCES ... LINKS ... [GUI] [GL]) : a GoogleTest program.
 #   GUI: runs with the offscreen Qt platform.  GL: needs an X server (xvfb-run).
@@ -99,7 +134,9 @@ function(velt_test name)
   # input on a display of their own and mostly wait on its windows.
   # WAITS: the tests (a GoogleTest filter) that mostly wait on the processes,
   # windows or timers they start.
-  cmake_parse_arguments(ARG "GUI;GL" "FIXTURE;FIXTURE_TESTS;WALKS;WAITS" "SOURCES;LINKS" ${ARGN})
+  # LONGS: the tests (a GoogleTest filter) that compute for long, each for a
+  # quarter of a minute or more.
+  cmake_parse_arguments(ARG "GUI;GL" "FIXTURE;FIXTURE_TESTS;WALKS;WAITS;LONGS" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   velt_sanitizer_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} VeltTestSupport GTest::gtest GTest::gtest_main)
@@ -116,20 +153,32 @@ function(velt_test name)
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
   # GoogleTest and the standard headers the tests use most are parsed once,
-  # by the first test program, and loaded by every test program's batches.
+  # by the first test program, and loaded by every test program's batches;
+  # the test programs that link Qt load a header of their own that holds
+  # the Qt headers their tests use most as well (a third of such a batch's
+  # time was parsing Qt's headers), built by the first of them.
   # GCC refuses a header built with other code-model options: Qt makes its
   # programs -fPIC, so every test program is built so.
   if(VELT_TEST_PCH)
     target_compile_options(${name} PRIVATE -fPIC)
     velt_pch_ccache(${name})
-    get_property(pch_owner GLOBAL PROPERTY VELT_TEST_PCH_OWNER)
+    set(pch_side VELT_TEST_PCH_OWNER)
+    set(pch_qt)
+    velt_links_qt(links_qt ${ARG_LINKS})
+    if(links_qt)
+      set(pch_side VELT_TEST_QT_PCH_OWNER)
+      set(pch_qt <QAction> <QApplication> <QComboBox> <QImage> <QKeyEvent> <QLabel> <QLineEdit>
+                 <QMainWindow> <QMessageBox> <QMouseEvent> <QPainter> <QPointer> <QPushButton>
+                 <QScreen> <QString> <QTimer> <QTreeWidget> <QWidget>)
+    endif()
+    get_property(pch_owner GLOBAL PROPERTY ${pch_side})
     if(pch_owner)
       target_precompile_headers(${name} REUSE_FROM ${pch_owner})
     else()
-      set_property(GLOBAL PROPERTY VELT_TEST_PCH_OWNER ${name})
+      set_property(GLOBAL PROPERTY ${pch_side} ${name})
       target_precompile_headers(${name} PRIVATE
         <gtest/gtest.h> <algorithm> <chrono> <cmath> <cstdio> <cstdlib> <cstring> <filesystem>
-        <fstream> <functional> <map> <memory> <sstream> <string> <thread> <vector>)
+        <fstream> <functional> <map> <memory> <sstream> <string> <thread> <vector> ${pch_qt})
     endif()
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -161,8 +210,8 @@ function(velt_test name)
     list(APPEND others ${ARG_FIXTURE_TESTS})
   endif()
   # The walks (WALKS, ${VELT_WALK_TEST}) and the waiting tests (WAITS,
-  # ${VELT_WAIT_TEST}) hold no processor.
-  foreach(kind WALK WAIT)
+  # ${VELT_WAIT_TEST}) hold no processor; the long ones (LONGS) hold one.
+  foreach(kind WALK WAIT LONG)
     if(ARG_${kind}S)
       gtest_discover_tests(${name}
         TEST_FILTER ${ARG_${kind}S}

@@ -51,11 +51,13 @@ cd "$build"
 # arrive meanwhile, and the tests start and end all the time.
 # A test that computes holds one of the processors; the walks by real X
 # input, each on a display of its own, mostly wait on windows and run
-# beside them, one at a time, as do the tests that mostly wait on the
-# processes or windows they start (cmake/Velt.cmake); -j two above the
-# processors leaves room for two of those beside the computing tests.
+# beside them, one at a time, as do at most two of the tests that mostly
+# wait on the processes or windows they start (cmake/Velt.cmake): -j three
+# above the processors leaves room for those three beside the computing
+# tests, and the two places for waiting tests keep them from taking the
+# places of computing ones.
 cpus=$(nproc)
-printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "all", "slots": %d}]}]}\n' "$cpus" \
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "all", "slots": %d}], "waits": [{"id": "all", "slots": 2}]}]}\n' "$cpus" \
   >"$build/processors.json"
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-  ctest --output-on-failure --timeout 900 -j "$((cpus + 2))" --resource-spec-file "$build/processors.json" "$@"
+  ctest --output-on-failure --timeout 900 -j "$((cpus + 3))" --resource-spec-file "$build/processors.json" "$@"
