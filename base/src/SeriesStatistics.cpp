@@ -17,9 +17,9 @@ namespace {
 // their variance, which every product then lacks: the sum over the 2M + 1
 // lags of the window, each weighted as above, comes out low by about
 // (2M + 1 − M(M + 1)/n)·g/n, a third of g for a series of fifteen
-// correlation times. That share is put back, up to a
-// doubling (a window over half the series: too few correlation times to
-// tell more, which the callers judge).
+// correlation times. That share is put back, up to a doubling (a window
+// over half the series: too few correlation times to tell more, which the
+// callers judge).
 double Inefficiency(const std::vector<double>& deviation)
 {
     const std::size_t n = deviation.size();
@@ -174,9 +174,7 @@ SeriesMean MeanWithError(const double* x, std::size_t n)
     s.mean = mean;
     s.variance = square / static_cast<double>(n);
     s.inefficiency = Inefficiency(d);
-    // The variance about the mean lacks the mean's own share, g/n of it.
-    const double kept = std::max(0.5, 1.0 - s.inefficiency / static_cast<double>(n));
-    s.error = std::sqrt(s.variance * s.inefficiency / (static_cast<double>(n) * kept));
+    s.error = std::sqrt(s.CorrectedVariance() * s.inefficiency / static_cast<double>(n));
     return s;
 }
 

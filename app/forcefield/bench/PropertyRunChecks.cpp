@@ -883,7 +883,7 @@ void BlockReference(const char* what, const std::vector<double>& v, std::size_t 
 // the pieces' scatter beside their mean shown error and beside the mean
 // error of ten block averages of each piece's volumes.
 void NptPieces(const velt::ff::EvaluationInputs& base, std::int64_t from, std::int64_t to, std::int64_t piece,
-            const std::vector<double>& volumes, int interval)
+               const std::vector<double>& volumes, int interval)
 {
     velt::ff::PropertyRequest request;
     request.on.density = true;
@@ -990,9 +990,8 @@ int WaterNpt(int picoseconds)
     BlockReference("the engine", engine, block);
     for (std::int64_t piece : {10000, 80000})
         NptPieces(in, kSettle, total, piece, engine, kInterval);
-    int status = 0;
     if (direct > 0)
-        waitpid(direct, &status, 0);
+        waitpid(direct, nullptr, 0);
     setenv("VELT_CHECKS_EVALUATE_ONLY", "1", 1); // the child ran it
     std::vector<double> volumes =
         DirectLammpsVolumes(ExpFile::ReadFile((g_folder / "water-npt.exp").string()), g_folder.string(), kInterval);

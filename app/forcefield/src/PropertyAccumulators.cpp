@@ -207,10 +207,9 @@ Estimate VolumeAccumulator::Compressibility(int ensemble) const
     // run of ten correlation times gives a value a tenth too small.
     auto kappa = [&](std::size_t from, std::size_t to) {
         const base::SeriesMean v = base::MeanWithError(m_volume.data() + from, to - from);
-        const double kept = std::max(0.5, 1.0 - v.inefficiency / static_cast<double>(to - from));
-        const double variance = to - from > 1 ? v.variance / kept : 0.0;
+        const double variance = to - from > 1 ? v.CorrectedVariance() : 0.0;
         return variance / (MeanOf(m_temperature.data() + from, to - from) * MeanOf(m_volume.data() + from, to - from)) *
-               kCompressibilityUnit;
+            kCompressibilityUnit;
     };
     Estimate e;
     e.value = kappa(0, n);

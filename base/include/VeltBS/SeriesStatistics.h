@@ -11,6 +11,7 @@
 // steady trend: a line fitted to the series, its slope against its own
 // error; it is judged only where the series spans enough of its
 // correlation time to establish its noise.
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <string>
@@ -34,6 +35,12 @@ struct SeriesMean {
 
     // The number of correlation times (g/2 stored steps each) the series spans.
     double CorrelationTimes() const { return static_cast<double>(count) / (0.5 * inefficiency); }
+    // The variance given back the share the series' own mean takes from
+    // it, g/n (at most doubled).
+    double CorrectedVariance() const
+    {
+        return variance / std::max(0.5, 1.0 - inefficiency / static_cast<double>(count));
+    }
 };
 
 // The mean of x[0..n) with its error; NaN values where n < 2.
